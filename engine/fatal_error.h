@@ -1,0 +1,12 @@
+// fatal_error.h — the engine's one way to fail.
+#pragma once
+
+// Exit code of a fatal engine failure. A failure must not look like success to whoever
+// started the program, so this is 1 rather than 0; error.txt is still the full report.
+constexpr int FatalErrorExitCode = 1;
+
+// Writes error.txt in the working directory (four CR LF lines: the fixed first line, an empty
+// line, Module, Message), tears down the window, GL context and display mode, and ends the
+// process. When error.txt cannot be written it throws IoError instead, before any teardown,
+// so the failure reaches the "Error" report and exit code 217.
+[[noreturn]] void FatalError(const char* module, const char* message);

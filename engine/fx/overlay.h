@@ -1,0 +1,7 @@
+// overlay.h — the render pipeline (capture texture) and the blur overlays.
+#pragma once
+
+void InitRenderPipeline(int size);
+void InitOverlayFX();
+void DoneRenderPipeline();
+void DoneOverlayFX();

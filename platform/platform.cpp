@@ -1,0 +1,168 @@
+// platform.cpp — the SDL2 side of the platform routines.
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+bool virtualTicksOn = false;   // set once by offline rendering; read by PlatformTicks
+uint32_t virtualTicks = 0;
+bool displayModeSwitched = false;
+
+static_assert(SDLK_ESCAPE == PlatformKeyEscape, "Escape keeps its key code 27");
+
+SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
+}  // namespace
+
+bool PlatformInitVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+
+bool PlatformSetDisplayMode(int width, int height, int bits) {
+  (void)bits;  // today's displays list their modes at one depth; the size decides
+  int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height) {
+      displayModeSwitched = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PlatformRestoreDisplayMode() {
+  // SDL restores the desktop mode itself when a full-screen window goes away.
+  displayModeSwitched = false;
+}
+
+PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width, int height,
+                                     int bits, bool fullscreen) {
+  int red = bits == 16 ? 5 : 8, green = bits == 16 ? 6 : 8, blue = bits == 16 ? 5 : 8;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, green);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+  SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
+  if (!window) return nullptr;
+  if (fullscreen) {
+    SDL_DisplayMode mode = {};
+    mode.w = width;
+    mode.h = height;
+    SDL_SetWindowDisplayMode(window, &mode);
+    SDL_ShowCursor(SDL_DISABLE);
+  } else {
+    // The outer size is the chosen size, so the drawable area is smaller by the frame.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+        width > left + right && height > top + bottom) {
+      SDL_SetWindowSize(window, width - left - right, height - top - bottom);
+      SDL_SetWindowPosition(window, x + left, y + top);
+    }
+  }
+  SDL_DisableScreenSaver();
+  return reinterpret_cast<PlatformWindow*>(window);
+}
+
+void PlatformDestroyWindow(PlatformWindow* window) {
+  if (!window) return;
+  SDL_DestroyWindow(Sdl(window));
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_EnableScreenSaver();
+}
+
+PlatformContext* PlatformCreateContext(PlatformWindow* window) {
+  if (!window) return nullptr;
+  return reinterpret_cast<PlatformContext*>(SDL_GL_CreateContext(Sdl(window)));
+}
+
+void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context) {
+  if (!window) return;
+  SDL_GL_MakeCurrent(Sdl(window), reinterpret_cast<SDL_GLContext>(context));
+}
+
+void PlatformDeleteContext(PlatformContext* context) {
+  if (context) SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(context));
+}
+
+void PlatformSwap(PlatformWindow* window) {
+  if (window) SDL_GL_SwapWindow(Sdl(window));
+}
+
+void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
+  *width = *height = 0;
+  if (window) SDL_GL_GetDrawableSize(Sdl(window), width, height);
+}
+
+bool PlatformTakeEvent(PlatformEvent* event) {
+  SDL_Event e;
+  if (!SDL_PollEvent(&e)) return false;
+  *event = PlatformEvent{};
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      event->kind = PlatformEventKind::KeyDown;
+      event->key = int(e.key.keysym.sym);
+      break;
+    case SDL_QUIT:
+      event->kind = PlatformEventKind::Close;
+      break;
+    case SDL_WINDOWEVENT:
+      event->kind = e.window.event == SDL_WINDOWEVENT_CLOSE ? PlatformEventKind::Close
+                                                             : PlatformEventKind::Other;
+      break;
+    default:
+      event->kind = PlatformEventKind::Other;
+      break;
+  }
+  return true;
+}
+
+void PlatformPushEvent(const PlatformEvent& event) {
+  SDL_Event e = {};
+  switch (event.kind) {
+    case PlatformEventKind::KeyDown:
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.sym = SDL_Keycode(event.key);
+      break;
+    case PlatformEventKind::Close:
+      e.type = SDL_QUIT;
+      break;
+    default:
+      e.type = SDL_USEREVENT;
+      break;
+  }
+  SDL_PushEvent(&e);
+}
+
+uint32_t PlatformTicks() { return virtualTicksOn ? virtualTicks : SDL_GetTicks(); }
+
+void PlatformSetVirtualTicks(uint32_t ms) {
+  virtualTicksOn = true;
+  virtualTicks = ms;
+}
+
+bool PlatformHasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::string_view(driver) == "offscreen") return false;
+  return (x && *x) || (wayland && *wayland);
+}
+
+void PlatformUseOffscreen() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void PlatformMessageBox(const char* title, const char* text) {
+  if (PlatformHasDisplay() &&
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0)
+    return;
+  std::fprintf(stderr, "%s: %s\n", title, text);
+}

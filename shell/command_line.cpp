@@ -1,0 +1,142 @@
+// command_line.cpp — getopt_long over the options of the production.
+#include "shell/command_line.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+
+#include "shell/settings.h"
+
+namespace {
+// The capture texture is 1024 square, so no side may exceed it; below 64 nothing is legible.
+constexpr int MinSide = 64, MaxSide = 1024;
+
+bool ParseInt(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+  *value = int(v);
+  return true;
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+  size_t x = text.find('x');
+  return x != std::string::npos && ParseInt(text.substr(0, x), width) &&
+         ParseInt(text.substr(x + 1), height);
+}
+
+bool ParseShots(const std::string& text, std::vector<int>* shots) {
+  std::stringstream list(text);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    int t;
+    if (!ParseInt(item, &t) || t < 0) return false;
+    shots->push_back(t);
+  }
+  return !shots->empty();
+}
+
+enum Option { NoDialog = 256, Windowed, FullscreenOpt, Size, Bits, NoMusic, Dir, Record, Fps,
+              Shots, Out, Help, Version };
+}  // namespace
+
+const char* CommandLineUsage() {
+  return "usage: copper-lantern [options]\n"
+         "  (no options)       ask for the settings in the \"Config\" dialog, then play\n"
+         "  --no-dialog        play with the default settings, no dialog\n"
+         "  --windowed         play in a window (implies --no-dialog)\n"
+         "  --fullscreen       play full screen (implies --no-dialog)\n"
+         "  --size WxH         resolution, each side 64..1024 (implies --no-dialog)\n"
+         "  --bits 16|32       colour depth (implies --no-dialog)\n"
+         "  --no-music         play silently on the same clock (implies --no-dialog)\n"
+         "  --dir DIR          working directory holding script.dlx and data/\n"
+         "  --record OUT       render offline to OUT.mp4 or to a folder of PNG frames\n"
+         "  --fps N            frames per second of offline rendering (default 60)\n"
+         "  --shots T1,T2,...  render offline, saving the frames at these clock values\n"
+         "  --out DIR          folder for --shots\n"
+         "  --help, --version\n";
+}
+
+bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
+  static const option options[] = {
+      {"no-dialog", no_argument, nullptr, NoDialog}, {"windowed", no_argument, nullptr, Windowed},
+      {"fullscreen", no_argument, nullptr, FullscreenOpt},
+      {"size", required_argument, nullptr, Size},    {"bits", required_argument, nullptr, Bits},
+      {"no-music", no_argument, nullptr, NoMusic},   {"dir", required_argument, nullptr, Dir},
+      {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
+      {"shots", required_argument, nullptr, Shots},  {"out", required_argument, nullptr, Out},
+      {"help", no_argument, nullptr, Help},          {"version", no_argument, nullptr, Version},
+      {nullptr, 0, nullptr, 0}};
+  optind = 1;
+  opterr = 0;
+  int code;
+  while ((code = getopt_long(argc, argv, ":", options, nullptr)) != -1) {
+    std::string arg = optarg ? optarg : "";
+    switch (code) {
+      case NoDialog: line->showDialog = false; break;
+      case Windowed: line->showDialog = false; Fullscreen = false; break;
+      case FullscreenOpt: line->showDialog = false; Fullscreen = true; break;
+      case NoMusic: line->showDialog = false; MusicEnabled = false; break;
+      case Size: {
+        int w, h;
+        if (!ParseSize(arg, &w, &h) || w < MinSide || w > MaxSide || h < MinSide || h > MaxSide) {
+          *error = "--size wants WxH with each side from 64 to 1024, not \"" + arg + "\"";
+          return false;
+        }
+        ScreenWidth = w;
+        ScreenHeight = h;
+        line->showDialog = false;
+        break;
+      }
+      case Bits: {
+        int bits;
+        if (!ParseInt(arg, &bits) || (bits != 16 && bits != 32)) {
+          *error = "--bits wants 16 or 32, not \"" + arg + "\"";
+          return false;
+        }
+        ColorBits = bits;
+        line->showDialog = false;
+        break;
+      }
+      case Dir: line->dir = arg; break;
+      case Record: line->record = arg; line->showDialog = false; break;
+      case Fps:
+        if (!ParseInt(arg, &line->fps) || line->fps < 1 || line->fps > 1000) {
+          *error = "--fps wants a whole number from 1 to 1000, not \"" + arg + "\"";
+          return false;
+        }
+        break;
+      case Shots:
+        if (!ParseShots(arg, &line->shots)) {
+          *error = "--shots wants clock values in milliseconds, like 1000,2500, not \"" + arg +
+                   "\"";
+          return false;
+        }
+        line->showDialog = false;
+        break;
+      case Out: line->out = arg; break;
+      case Help: line->help = true; break;
+      case Version: line->version = true; break;
+      case ':':
+        *error = std::string("option ") + argv[optind - 1] + " needs a value";
+        return false;
+      default:
+        *error = std::string("unknown option ") + argv[optind - 1];
+        return false;
+    }
+  }
+  if (optind < argc) {
+    *error = std::string("unexpected argument ") + argv[optind];
+    return false;
+  }
+  if (!line->shots.empty() && line->out.empty()) {
+    *error = "--shots needs --out DIR";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,50 @@
+// frame.cpp — the frame loop.
+#include "shell/frame.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "engine/timeline/script.h"
+#include "engine/timeline/timeline.h"
+#include "engine/window.h"
+
+int32_t DemoClock = 0;
+float Spectrum[SpectrumSize] = {};
+void (*FramePresentedHook)() = nullptr;
+
+void BeginFrame() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, double(WindowWidth) / double(WindowHeight), 0.1, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void PresentFrame() {
+  PlatformSwap(DeviceContext);
+  if (FramePresentedHook) FramePresentedHook();
+}
+
+bool ContinuePlaying(bool running, int32_t musicEndTime, int32_t demoClock) {
+  // Widened so an end time near the bottom of the 32-bit range cannot wrap.
+  return running && int64_t(musicEndTime) - 100 >= int64_t(demoClock);
+}
+
+void RunFramePass() {
+  // At most one event per pass, and never a wait for one.
+  PlatformEvent event;
+  if (PlatformTakeEvent(&event)) WindowProc(event);
+  BeginFrame();
+  DemoClock = ReadDemoClock();
+  ReadSpectrum(Spectrum);
+  DispatchFrame();
+  PresentFrame();
+  DispatchUpdate();
+}
+
+void RunFrameLoop() {
+  do {
+    RunFramePass();
+  } while (ContinuePlaying(Running, MusicEndTime, DemoClock));
+}

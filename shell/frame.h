@@ -1,0 +1,27 @@
+// frame.h — one pass of the frame loop and the per-frame globals.
+//
+// A pass reads top to bottom: one window event → BeginFrame → DemoClock → Spectrum →
+// DispatchFrame (scenes draw) → PresentFrame → DispatchUpdate.
+#pragma once
+#include <cstdint>
+
+#include "engine/music/music.h"
+
+// Written once per frame by the frame loop; scenes only read them.
+extern int32_t DemoClock;             // milliseconds, from the music stream
+extern float Spectrum[SpectrumSize];  // magnitudes from the music stream
+
+// Projection 45°, window aspect, near 0.1, far 100; modelview identity; clears colour and
+// depth. Sets no viewport and no clear colour: those belong to the loading screen and scenes.
+void BeginFrame();
+void PresentFrame();
+
+// Called after every PresentFrame when set: the offline renderer reads the frame back here.
+extern void (*FramePresentedHook)();
+
+// The loop's end test: another pass while Running and MusicEndTime - 100 >= DemoClock.
+bool ContinuePlaying(bool running, int32_t musicEndTime, int32_t demoClock);
+
+void RunFramePass();
+// Runs passes until ContinuePlaying says stop; the last frame is still presented.
+void RunFrameLoop();

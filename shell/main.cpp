@@ -1,0 +1,49 @@
+// main.cpp — the entry routine: command line, working directory, the top-level handler.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/io_error.h"
+#include "shell/command_line.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  SetDefaultSettings();
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, &line, &error)) {
+    std::fprintf(stderr, "copper-lantern: %s (try --help)\n", error.c_str());
+    return BadCommandLineExitCode;
+  }
+  if (line.help) {
+    std::fputs(CommandLineUsage(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::puts("copper-lantern " CL_VERSION);
+    return 0;
+  }
+  if (!line.dir.empty() && chdir(line.dir.c_str()) != 0) {
+    std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", line.dir.c_str(),
+                 std::strerror(errno));
+    return BadCommandLineExitCode;
+  }
+  if (!line.record.empty() || !line.shots.empty()) {
+    std::fprintf(stderr, "copper-lantern: offline rendering is not available in this build\n");
+    return BadCommandLineExitCode;
+  }
+
+  // A data file that cannot be read ends the program here, whatever was running.
+  try {
+    StartupOptions options;
+    options.showDialog = line.showDialog;
+    return RunProduction(options);
+  } catch (const IoError& failure) {
+    ReportIoError(failure);
+    return IoErrorExitCode;
+  }
+}

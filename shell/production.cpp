@@ -1,0 +1,5 @@
+// production.cpp — placeholder bodies until the production is assembled.
+#include "shell/production.h"
+
+void LoadProduction() {}
+void FreeProduction() {}
