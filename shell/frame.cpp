@@ -4,12 +4,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "engine/music/music.h"
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 
-int32_t DemoClock = 0;
-float Spectrum[SpectrumSize] = {};
 void (*FramePresentedHook)() = nullptr;
 
 void BeginFrame() {

@@ -5,11 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/music/music.h"
-
-// Written once per frame by the frame loop; scenes only read them.
-extern int32_t DemoClock;             // milliseconds, from the music stream
-extern float Spectrum[SpectrumSize];  // magnitudes from the music stream
+#include "engine/frame_state.h"
 
 // Projection 45°, window aspect, near 0.1, far 100; modelview identity; clears colour and
 // depth. Sets no viewport and no clear colour: those belong to the loading screen and scenes.

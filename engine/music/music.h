@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SpectrumSize = 512;
+#include "engine/frame_state.h"
 
 // Opens MusicFile at MusicOffset and starts playing it, on the sound device when Enabled,
 // otherwise on the silent output that keeps the same clock. Failures are fatal under "FMOD".
