@@ -1,0 +1,69 @@
+// The command line: what each option sets, and the lines refused with a reason.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "shell/settings.h"
+
+namespace {
+bool Parse(std::vector<std::string> args, CommandLine* line, std::string* error) {
+  args.insert(args.begin(), "copper-lantern");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  SetDefaultSettings();
+  return ParseCommandLine(int(args.size()), argv.data(), line, error);
+}
+}  // namespace
+
+TEST(CommandLine, NoOptionsKeepsTheDialogAndTheDefaults) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(Parse({}, &line, &error));
+  EXPECT_TRUE(line.showDialog);
+  EXPECT_EQ(ScreenWidth, 640);
+  EXPECT_EQ(ScreenHeight, 480);
+  EXPECT_EQ(ColorBits, 32);
+  EXPECT_TRUE(Fullscreen);
+  EXPECT_TRUE(MusicEnabled);
+}
+
+TEST(CommandLine, DisplayOptionsSetTheSettingsAndSkipTheDialog) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(Parse({"--windowed", "--size", "1024x768", "--bits", "16", "--no-music", "--dir",
+                     "demo"},
+                    &line, &error))
+      << error;
+  EXPECT_FALSE(line.showDialog);
+  EXPECT_EQ(ScreenWidth, 1024);
+  EXPECT_EQ(ScreenHeight, 768);
+  EXPECT_EQ(ColorBits, 16);
+  EXPECT_FALSE(Fullscreen);
+  EXPECT_FALSE(MusicEnabled);
+  EXPECT_EQ(line.dir, "demo");
+}
+
+TEST(CommandLine, BadLinesAreRefusedWithAReason) {
+  struct Row { std::vector<std::string> args; const char* reason; };
+  const Row rows[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--size", "0x0"}, "--size wants WxH"},
+      {{"--size", "1025x768"}, "--size wants WxH"},
+      {{"--size", "640"}, "--size wants WxH"},
+      {{"--bits", "24"}, "--bits wants 16 or 32"},
+      {{"--bits"}, "needs a value"},
+      {{"--fps", "0"}, "--fps wants"},
+      {{"--shots", "100,x", "--out", "o"}, "--shots wants"},
+      {{"--shots", "100"}, "--shots needs --out"},
+      {{"stray"}, "unexpected argument stray"},
+  };
+  for (const Row& row : rows) {
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(Parse(row.args, &line, &error)) << row.args[0];
+    EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+  }
+}

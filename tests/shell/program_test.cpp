@@ -1,0 +1,69 @@
+// The whole program as a user starts it: exit codes and what it leaves behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string Program = CL_BINARY_DIR "/shell/copper-lantern";
+
+struct Outcome { int code; std::string err; };
+
+Outcome RunIn(const fs::path& dir, const std::string& args) {
+  fs::path err = dir / "stderr.txt";
+  std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen '" + Program +
+                        "' " + args + " 2>'" + err.string() + "' >/dev/null";
+  int status = std::system(command.c_str());
+  std::ifstream in(err);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+fs::path FreshDir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("cl-program-" + std::to_string(getpid()) + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+}  // namespace
+
+TEST(Program, BadCommandLinesExitTwoWithAReason) {
+  fs::path dir = FreshDir("args");
+  for (const char* args : {"--frobnicate", "--size 0x0", "--bits 24"}) {
+    Outcome run = RunIn(dir, args);
+    EXPECT_EQ(run.code, 2) << args;
+    EXPECT_NE(run.err.find("copper-lantern: "), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "error.txt"));
+  fs::remove_all(dir);
+}
+
+TEST(Program, EngineFailureWritesErrorTxtAndExitsOne) {
+  fs::path dir = FreshDir("fatal");
+  // The offscreen display offers no full-screen mode at all, so this mode is refused.
+  Outcome run = RunIn(dir, "--fullscreen --size 1024x768");
+  EXPECT_EQ(run.code, 1);
+  std::ifstream in(dir / "error.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "Sorry, but the following module had something to say:\r\n\r\nvlmWinAPI\r\n"
+            "Screen resolution is not supported by your gfx card!\r\n");
+  fs::remove_all(dir);
+}
+
+TEST(Program, UnwritableErrorFileIsTheErrorReportWithExit217) {
+  fs::path dir = FreshDir("unwritable");
+  fs::create_symlink(dir / "gone" / "error.txt", dir / "error.txt");
+  Outcome run = RunIn(dir, "--fullscreen --size 1024x768");
+  EXPECT_EQ(run.code, 217);
+  EXPECT_NE(run.err.find("Error: "), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  fs::remove_all(dir);
+}
