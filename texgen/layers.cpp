@@ -1,0 +1,154 @@
+// layers.cpp — the generator's state, its random generator, sampling helpers and histories.
+#include "texgen/layers.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+
+#include "texgen/dispatch.h"
+#include "texgen/generators.h"
+
+int32_t layerWidth = 0;
+int32_t layerHeight = 0;
+int32_t widthMask = 0;
+int32_t heightMask = 0;
+std::vector<uint8_t> layers[6];
+uint32_t randSeed = 0;
+LayerHistory histories[TexLayerCount] = {};
+
+void initLayers(int32_t width, int32_t height) {
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+  for (std::vector<uint8_t>& buffer : layers) buffer.resize(bytes);
+  // The scratch buffer keeps whatever it held; every operation that reads it writes it first.
+  for (int i = 0; i < TexLayerCount; ++i) {
+    histories[i].count = 0;
+    std::fill(layers[i].begin(), layers[i].end(), uint8_t{0});
+  }
+  layerWidth = width;
+  layerHeight = height;
+  widthMask = width - 1;
+  heightMask = height - 1;
+}
+
+void freeLayers() {
+  for (std::vector<uint8_t>& buffer : layers) std::vector<uint8_t>().swap(buffer);
+}
+
+uint32_t nextRandom() {
+  randSeed *= 22695477u;
+  return randSeed >> 16;
+}
+
+Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy) {
+  const long double pi = TexPi;
+  const float wx = static_cast<float>((1.0L - std::cos(fx * pi)) * 0.5L);
+  const float wy = static_cast<float>((1.0L - std::cos(fy * pi)) * 0.5L);
+  const float ux = static_cast<float>(1.0L - wx);
+  const float uy = static_cast<float>(1.0L - wy);
+  const float w00 = static_cast<float>(static_cast<long double>(ux) * uy);
+  const float w10 = static_cast<float>(static_cast<long double>(wx) * uy);
+  const float w01 = static_cast<float>(static_cast<long double>(ux) * wy);
+  const float w11 = static_cast<float>(static_cast<long double>(wx) * wy);
+  auto blend = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    const long double v = a * static_cast<long double>(w00) + b * static_cast<long double>(w10) +
+                          c * static_cast<long double>(w01) + d * static_cast<long double>(w11);
+    // Weights are non-negative and sum to about 1, so v lies in 0 … 255.x.
+    return static_cast<uint8_t>(static_cast<int64_t>(v));
+  };
+  return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
+             blend(p00.b, p10.b, p01.b, p11.b)};
+}
+
+// Truncation toward zero for coordinates. Values beyond 2^62 (and non-finite ones, which the
+// .tex check keeps out) give 0 instead of undefined behaviour.
+static int64_t truncateCoordinate(long double v) {
+  if (!(std::fabs(v) < 4611686018427387904.0L)) return 0;
+  return static_cast<int64_t>(v);
+}
+
+Rgb sampleLayer(int layer, float x, float y) {
+  const int64_t ix = truncateCoordinate(x);
+  const int64_t iy = truncateCoordinate(y);
+  const int32_t x0 = static_cast<int32_t>(ix & widthMask);
+  const int32_t x1 = static_cast<int32_t>((ix + 1) & widthMask);
+  const int32_t y0 = static_cast<int32_t>(iy & heightMask);
+  const int32_t y1 = static_cast<int32_t>((iy + 1) & heightMask);
+  const float fx = static_cast<float>(static_cast<long double>(x) - ix);
+  const float fy = static_cast<float>(static_cast<long double>(y) - iy);
+  return cosineBlend(readPixel(layer, x0, y0), readPixel(layer, x1, y0), readPixel(layer, x0, y1),
+                     readPixel(layer, x1, y1), fx, fy);
+}
+
+float fastSqrt(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  // 32-bit two's-complement arithmetic throughout, as the machine does it.
+  const int32_t shifted = static_cast<int32_t>(bits - 0x3F800000u) >> 1;
+  const uint32_t result = static_cast<uint32_t>(shifted) + 0x3F800000u;
+  float out;
+  std::memcpy(&out, &result, sizeof out);
+  return out;
+}
+
+uint32_t intSqrt(uint32_t n) {
+  if (n == 0) return 0;
+  uint32_t x = n;
+  uint32_t previous = 0;
+  for (;;) {
+    const uint32_t next = (n / x + x) / 2;
+    // The unsigned difference stops on a step down by one as well as on a fixed point; a step
+    // up by one wraps to a huge value and runs one more step down.
+    if (previous - next <= 1u) return next;
+    previous = next;
+    x = next;
+  }
+}
+
+void copyLayer(int src, int dst) {
+  if (src == dst) return;
+  std::memcpy(layers[dst].data(), layers[src].data(), layerBytes());
+}
+
+void fillLayer(int layer, uint8_t value) {
+  std::fill(layers[layer].begin(), layers[layer].end(), value);
+}
+
+// The history routines ignore a layer or entry outside the lists: they are editing calls for
+// authoring tools, and a stray index must not write past the records.
+static bool validLayer(int layer) { return layer >= 0 && layer < TexLayerCount; }
+static bool validEntry(int32_t index) { return index >= 0 && index < TexMaxOperations; }
+
+void addOperation(int layer, bool execute, int32_t code, const OpParams& params, int32_t index) {
+  if (!validLayer(layer)) return;
+  LayerHistory& history = histories[layer];
+  if (index >= 0) {
+    setOperation(layer, index, code, params);
+    return;
+  }
+  // A generator replaces everything the layer held, so the list restarts with it.
+  if (code < 10) history.count = 0;
+  if (!validEntry(history.count)) return;
+  history.codes[history.count] = code;
+  history.params[history.count] = params;
+  ++history.count;
+  if (execute) runOperation(code, params);
+}
+
+void setOperation(int layer, int32_t index, int32_t code, const OpParams& params) {
+  if (!validLayer(layer) || !validEntry(index)) return;
+  histories[layer].codes[index] = code;
+  histories[layer].params[index] = params;
+}
+
+void undoOperation(int layer, bool replay) {
+  if (!validLayer(layer)) return;
+  LayerHistory& history = histories[layer];
+  if (history.count > 0) --history.count;
+  if (!replay) return;
+  if (history.count > 0) {
+    for (int32_t j = 0; j < history.count && j < TexMaxOperations; ++j)
+      runOperation(history.codes[j], history.params[j]);
+  } else {
+    colorLayer(layer, 0, 0, 0);
+  }
+}

@@ -1,0 +1,92 @@
+// layers.h — the generator's state: five RGB layers, the scratch buffer, the random
+// generator and the per-layer operation histories, plus the sampling and arithmetic helpers
+// that many operations share.
+//
+// One generator per process. Written by initLayers/freeLayers and by the operations that
+// runOperation calls; nothing outside texgen/ writes it.
+//
+// Pixels are 3 bytes, red, green, blue; pixel (x, y) starts at byte 3 * (y * layerWidth + x).
+// Sizes are powers of two, so x & widthMask is the wrapped column (also for negative x).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Ten floats p0 … p9, little-endian binary32: the same 40 bytes as in a .tex file.
+struct OpParams {
+  float p[10];
+};
+
+constexpr int TexMaxOperations = 100;
+constexpr int TexLayerCount = 5;    // layers 0 … 4 carry histories
+constexpr int TexScratchLayer = 5;  // index of the scratch buffer
+
+// One layer's operation list; entries at and beyond count are kept but never run.
+struct LayerHistory {
+  int32_t count;
+  int32_t codes[TexMaxOperations];
+  OpParams params[TexMaxOperations];
+};
+static_assert(sizeof(OpParams) == 40, "OpParams is the 40-byte record of the file");
+static_assert(sizeof(LayerHistory) == 4404, "LayerHistory is the 4404-byte block of the file");
+
+extern int32_t layerWidth;
+extern int32_t layerHeight;
+extern int32_t widthMask;
+extern int32_t heightMask;
+extern std::vector<uint8_t> layers[6];  // 0 … 4 layers, 5 scratch
+extern uint32_t randSeed;               // 0 at program start; survives freeLayers
+extern LayerHistory histories[TexLayerCount];
+
+// The operations' pi: the single nearest to pi (3.1415927410125732).
+constexpr float TexPi = 3.14159265358979323846f;
+
+// One RGB pixel as the helpers hand it around.
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// Allocates the six buffers, clears layers 0 … 4 (not the scratch) and their counts.
+void initLayers(int32_t width, int32_t height);
+void freeLayers();
+
+// randSeed := randSeed * 22695477 (mod 2^32); returns its top 16 bits.
+uint32_t nextRandom();
+
+// Cosine-weighted blend of the four pixels around (x, y), wrapping at the edges.
+Rgb sampleLayer(int layer, float x, float y);
+Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy);
+
+// The bit-pattern square root: exact on powers of four, linear in between.
+float fastSqrt(float v);
+// Newton's integer square root; one too large for some n (8 → 3, 48 → 7), which the
+// operations depend on.
+uint32_t intSqrt(uint32_t n);
+
+// History editing. addOperation with index < 0 appends (a generator restarts the list) and
+// runs the entry when execute is set; index >= 0 overwrites that entry without running it.
+void addOperation(int layer, bool execute, int32_t code, const OpParams& params, int32_t index);
+void setOperation(int layer, int32_t index, int32_t code, const OpParams& params);
+void undoOperation(int layer, bool replay);
+
+// Helpers for the operations.
+inline uint8_t* pixelAt(int layer, int32_t x, int32_t y) {
+  return layers[layer].data() + 3 * (static_cast<std::size_t>(y & heightMask) * layerWidth +
+                                     (x & widthMask));
+}
+inline Rgb readPixel(int layer, int32_t x, int32_t y) {
+  const uint8_t* p = pixelAt(layer, x, y);
+  return Rgb{p[0], p[1], p[2]};
+}
+inline void writePixel(int layer, int32_t x, int32_t y, Rgb c) {
+  uint8_t* p = pixelAt(layer, x, y);
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+}
+// Bytes of one layer: layerWidth * layerHeight * 3.
+inline std::size_t layerBytes() { return static_cast<std::size_t>(layerWidth) * layerHeight * 3; }
+// Copies a whole buffer; src == dst is a no-op.
+void copyLayer(int src, int dst);
+// Fills a whole buffer with one byte value.
+void fillLayer(int layer, uint8_t value);
