@@ -39,36 +39,51 @@ uint32_t nextRandom() {
   return randSeed >> 16;
 }
 
-Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy) {
+float cosineWeight(float f) {
   const long double pi = TexPi;
-  const float wx = static_cast<float>((1.0L - std::cos(fx * pi)) * 0.5L);
-  const float wy = static_cast<float>((1.0L - std::cos(fy * pi)) * 0.5L);
+  return static_cast<float>((1.0L - std::cos(f * pi)) * 0.5L);
+}
+
+BlendWeights combineWeights(float wx, float wy) {
   const float ux = static_cast<float>(1.0L - wx);
   const float uy = static_cast<float>(1.0L - wy);
-  const float w00 = static_cast<float>(static_cast<long double>(ux) * uy);
-  const float w10 = static_cast<float>(static_cast<long double>(wx) * uy);
-  const float w01 = static_cast<float>(static_cast<long double>(ux) * wy);
-  const float w11 = static_cast<float>(static_cast<long double>(wx) * wy);
-  auto blend = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-    const long double v = a * static_cast<long double>(w00) + b * static_cast<long double>(w10) +
-                          c * static_cast<long double>(w01) + d * static_cast<long double>(w11);
-    // Weights are non-negative and sum to about 1, so v lies in 0 … 255.x.
-    return static_cast<uint8_t>(static_cast<int64_t>(v));
+  BlendWeights w;
+  w.w00 = static_cast<float>(static_cast<long double>(ux) * uy);
+  w.w10 = static_cast<float>(static_cast<long double>(wx) * uy);
+  w.w01 = static_cast<float>(static_cast<long double>(ux) * wy);
+  w.w11 = static_cast<float>(static_cast<long double>(wx) * wy);
+  return w;
+}
+
+BlendWeights cosineWeights(float fx, float fy) {
+  return combineWeights(cosineWeight(fx), cosineWeight(fy));
+}
+
+Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
+  auto blend = [&w](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    const long double v = a * static_cast<long double>(w.w00) +
+                          b * static_cast<long double>(w.w10) +
+                          c * static_cast<long double>(w.w01) + d * static_cast<long double>(w.w11);
+    return static_cast<uint8_t>(truncateToInt(v));
   };
   return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
              blend(p00.b, p10.b, p01.b, p11.b)};
 }
 
-// Truncation toward zero for coordinates. Values beyond 2^62 (and non-finite ones, which the
-// .tex check keeps out) give 0 instead of undefined behaviour.
-static int64_t truncateCoordinate(long double v) {
-  if (!(std::fabs(v) < 4611686018427387904.0L)) return 0;
+Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy) {
+  return blendPixels(p00, p10, p01, p11, cosineWeights(fx, fy));
+}
+
+int64_t truncateToInt(long double v) {
+  // 2^63 is exact in extended precision; everything strictly inside converts exactly.
+  constexpr long double limit = 9223372036854775808.0L;
+  if (!(v > -limit && v < limit)) return INT64_MIN;
   return static_cast<int64_t>(v);
 }
 
 Rgb sampleLayer(int layer, float x, float y) {
-  const int64_t ix = truncateCoordinate(x);
-  const int64_t iy = truncateCoordinate(y);
+  const int64_t ix = truncateToInt(x);
+  const int64_t iy = truncateToInt(y);
   const int32_t x0 = static_cast<int32_t>(ix & widthMask);
   const int32_t x1 = static_cast<int32_t>((ix + 1) & widthMask);
   const int32_t y0 = static_cast<int32_t>(iy & heightMask);

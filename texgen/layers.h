@@ -57,6 +57,23 @@ uint32_t nextRandom();
 Rgb sampleLayer(int layer, float x, float y);
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy);
 
+// The four single-precision weights cosineBlend gives the pixels around a point, and the
+// blend with them; split so that loops over a fixed grid of fractions compute each once.
+struct BlendWeights {
+  float w00, w10, w01, w11;
+};
+BlendWeights cosineWeights(float fx, float fy);
+// The parts of cosineWeights: one axis's weight single((1 - cos(f * pi)) * 0.5), and the four
+// products of two such weights.
+float cosineWeight(float f);
+BlendWeights combineWeights(float wx, float wy);
+Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
+
+// Truncation toward zero of an extended value, as the machine's 64-bit conversion does it:
+// values outside the 64-bit range and NaN give the "integer indefinite" 0x8000000000000000,
+// whose low 32 and low 8 bits are 0. Never undefined behaviour.
+int64_t truncateToInt(long double v);
+
 // The bit-pattern square root: exact on powers of four, linear in between.
 float fastSqrt(float v);
 // Newton's integer square root; one too large for some n (8 → 3, 48 → 7), which the

@@ -1,0 +1,218 @@
+// filters.cpp — value and neighbourhood filters.
+//
+// The neighbourhood filters copy src into the scratch buffer and read only that copy, so src
+// and dst may be the same layer; every neighbourhood wraps around the edges. Sums are
+// 32-bit integers and the divisions of non-negative sums by powers of two are shifts.
+#include "texgen/filters.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "texgen/layers.h"
+
+namespace {
+
+// The 3 x 3 neighbourhood of one channel: n[dy + 1][dx + 1] = S(x + dx, y + dy), wrapped.
+using Neighbourhood = int32_t[3][3];
+
+// Copies src to the scratch buffer, then calls f(n) for every pixel and channel of dst in
+// row order and stores its result (already in 0 … 255).
+template <typename Kernel>
+void filter3x3(int src, int dst, Kernel f) {
+  copyLayer(src, TexScratchLayer);
+  for (int32_t y = 0; y < layerHeight; ++y) {
+    const uint8_t* rows[3] = {pixelAt(TexScratchLayer, 0, y - 1), pixelAt(TexScratchLayer, 0, y),
+                              pixelAt(TexScratchLayer, 0, y + 1)};
+    uint8_t* out = pixelAt(dst, 0, y);
+    for (int32_t x = 0; x < layerWidth; ++x) {
+      const int32_t cols[3] = {3 * ((x - 1) & widthMask), 3 * x, 3 * ((x + 1) & widthMask)};
+      for (int c = 0; c < 3; ++c) {
+        Neighbourhood n;
+        for (int dy = 0; dy < 3; ++dy)
+          for (int dx = 0; dx < 3; ++dx) n[dy][dx] = rows[dy][cols[dx] + c];
+        out[3 * x + c] = static_cast<uint8_t>(f(n));
+      }
+    }
+  }
+}
+
+int32_t clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Doubled edge magnitude, saturating at 255.
+int32_t edgeValue(int32_t a, int32_t b) {
+  const int32_t v2 = 2 * std::abs(a - b);
+  return v2 < 256 ? v2 : 255;
+}
+
+}  // namespace
+
+void invertLayer(int src, int dst) {
+  const uint8_t* in = layers[src].data();
+  uint8_t* out = layers[dst].data();
+  const size_t bytes = layerBytes();
+  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(255 - in[i]);
+}
+
+void woodLayer(int src, int dst, int rotation) {
+  // Shift counts are taken modulo 32, as the 32-bit shift instructions do, so every
+  // rotation value is defined; 0 … 8 are the meaningful ones.
+  const uint32_t left = static_cast<uint32_t>(rotation) & 31u;
+  const uint32_t right = static_cast<uint32_t>(8 - static_cast<int64_t>(rotation)) & 31u;
+  const uint8_t* in = layers[src].data();
+  uint8_t* out = layers[dst].data();
+  const size_t bytes = layerBytes();
+  for (size_t i = 0; i < bytes; ++i) {
+    const uint32_t v = in[i];
+    out[i] = static_cast<uint8_t>((v << left) | (v >> right));
+  }
+}
+
+void embossLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    const int32_t gx = 128 + (n[0][2] + n[1][2] + n[2][2]) - (n[0][0] + n[1][0] + n[2][0]);
+    const int32_t gy = 128 + (n[2][0] + n[2][1] + n[2][2]) - (n[0][0] + n[0][1] + n[0][2]);
+    const uint32_t v = intSqrt(static_cast<uint32_t>(gx * gx + gy * gy));
+    return static_cast<int32_t>(v > 255 ? 255 : v);
+  });
+}
+
+void blurLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    return (n[0][0] + 2 * n[0][1] + n[0][2] + 2 * n[1][0] + 4 * n[1][1] + 2 * n[1][2] + n[2][0] +
+            2 * n[2][1] + n[2][2]) >>
+           4;
+  });
+}
+
+void sharpenLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    const int32_t v = ((5 * n[1][1]) >> 1) - ((n[0][0] + n[0][2] + n[2][0] + n[2][2]) >> 3) -
+                      ((n[0][1] + n[2][1] + n[1][0] + n[1][2]) >> 2);
+    return clamp255(v);
+  });
+}
+
+void edgeHLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    return edgeValue(n[0][0] + 2 * n[0][1] + n[0][2], n[2][0] + 2 * n[2][1] + n[2][2]);
+  });
+}
+
+void edgeVLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    return edgeValue(n[0][0] + 2 * n[1][0] + n[2][0], n[0][2] + 2 * n[1][2] + n[2][2]);
+  });
+}
+
+void medianLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    // Five slots in descending order, started with the first value and four zeros; a value
+    // enters only above the smallest slot. The smallest slot ends as the fifth largest.
+    int32_t slots[5] = {n[0][0], 0, 0, 0, 0};
+    for (int k = 1; k < 9; ++k) {
+      const int32_t v = n[k / 3][k % 3];
+      if (v <= slots[4]) continue;
+      int pos = 4;
+      while (pos > 0 && slots[pos - 1] < v) {
+        slots[pos] = slots[pos - 1];
+        --pos;
+      }
+      slots[pos] = v;
+    }
+    return slots[4];
+  });
+}
+
+void erodeLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    int32_t m = n[0][0];
+    for (int k = 1; k < 9; ++k) m = n[k / 3][k % 3] < m ? n[k / 3][k % 3] : m;
+    return m;
+  });
+}
+
+void dilateLayer(int src, int dst) {
+  filter3x3(src, dst, [](const Neighbourhood& n) {
+    int32_t m = n[0][0];
+    for (int k = 1; k < 9; ++k) m = n[k / 3][k % 3] > m ? n[k / 3][k % 3] : m;
+    return m;
+  });
+}
+
+void motionBlur(int src, int dst, int radius) {
+  // The triangle weights r + 1 - |i| are a box of r + 1 taps run twice, so each row costs
+  // O(W) whatever the radius: box(x) = S(x) + S(x - 1) + … + S(x - r), and
+  // dst(x) = box(x) + box(x + 1) + … + box(x + r), all wrapping along the row. The sums are
+  // exact integers, so the result equals the direct weighted sum.
+  copyLayer(src, TexScratchLayer);
+  const int64_t taps = static_cast<int64_t>(radius) + 1;
+  const int64_t W = layerWidth;
+  const int64_t fullTurns = taps / W;
+  const int64_t rest = taps % W;
+  const int64_t divisor = taps * taps;
+  std::vector<int64_t> row(static_cast<size_t>(W)), box(static_cast<size_t>(W));
+  for (int32_t y = 0; y < layerHeight; ++y) {
+    const uint8_t* in = pixelAt(TexScratchLayer, 0, y);
+    uint8_t* out = pixelAt(dst, 0, y);
+    for (int c = 0; c < 3; ++c) {
+      int64_t rowSum = 0;
+      for (int64_t x = 0; x < W; ++x) rowSum += row[x] = in[3 * x + c];
+      // box(x) over the taps x - r … x: full turns of the row plus a window of `rest`.
+      int64_t window = 0;
+      for (int64_t b = 0; b < rest; ++b) window += row[(0 - b + W * taps) % W];
+      int64_t boxSum = 0;
+      for (int64_t x = 0; x < W; ++x) {
+        if (x > 0) window += row[x] - row[(x - rest + W * taps) % W];
+        boxSum += box[x] = fullTurns * rowSum + window;
+      }
+      // dst(x) over box(x … x + r), the same way.
+      window = 0;
+      for (int64_t a = 0; a < rest; ++a) window += box[a % W];
+      for (int64_t x = 0; x < W; ++x) {
+        if (x > 0) window += box[(x + rest - 1) % W] - box[x - 1];
+        out[3 * x + c] = static_cast<uint8_t>((fullTurns * boxSum + window) / divisor);
+      }
+    }
+  }
+}
+
+void makeTilable(int src, int dst, int border) {
+  copyLayer(src, TexScratchLayer);
+  const int32_t halfW = layerWidth / 2;
+  const int32_t halfH = layerHeight / 2;
+  const int32_t r = halfW - border;
+  const int32_t r2 = r * r;
+  const float D = static_cast<float>(static_cast<long double>(halfW) * halfH - r2);
+  const float k = D == 0.0f ? 75000.0f : static_cast<float>(0.75L / D);
+  const int32_t W = layerWidth;
+  const int32_t H = layerHeight;
+  for (int32_t y = 0; y < H; ++y) {
+    for (int32_t x = 0; x < W; ++x) {
+      const int32_t ex = x - halfW;
+      const int32_t ey = y - halfH;
+      const float d = static_cast<float>(static_cast<long double>(ex * ex + ey * ey) - r2);
+      // Inside the disc the destination keeps what it held.
+      if (d <= 0.0f) continue;
+      const float t = static_cast<float>(static_cast<long double>(d) * k);
+      float a, b;
+      if (t > 0.75f) {
+        a = 0.25f;
+        b = 0.25f;
+      } else {
+        b = static_cast<float>(1.0L - t);
+        a = static_cast<float>(t * 0.333333L);
+      }
+      const uint8_t* self = pixelAt(TexScratchLayer, x, y);
+      const uint8_t* mx = pixelAt(TexScratchLayer, W - 1 - x, y);
+      const uint8_t* mxy = pixelAt(TexScratchLayer, W - 1 - x, H - 1 - y);
+      const uint8_t* my = pixelAt(TexScratchLayer, x, H - 1 - y);
+      uint8_t* out = pixelAt(dst, x, y);
+      for (int c = 0; c < 3; ++c) {
+        const int32_t mirrors = mx[c] + mxy[c] + my[c];
+        const long double v = static_cast<long double>(b) * self[c] + static_cast<long double>(a) * mirrors;
+        out[c] = static_cast<uint8_t>(truncateToInt(v));
+      }
+    }
+  }
+}

@@ -1,0 +1,52 @@
+// generated_texture.cpp — uploading a replayed .tex file.
+#include "texgen/generated_texture.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+
+#include "texgen/tex_file.h"
+
+namespace {
+// GL 1.2's pixel format for memory order blue, green, red, alpha.
+constexpr GLenum BgraFormat = 0x80E1;
+}  // namespace
+
+GeneratedTexture* GenerateTexture(const char* fileName, int32_t size, int32_t components,
+                                  bool mipmapped) {
+  GeneratedTexture* texture = new GeneratedTexture();
+  try {
+    loadTexFile(texture->pixelCopy, fileName, size, size, true);
+  } catch (...) {
+    // The object is half built (no GL name yet); free it and let the failure go on.
+    FreeGeneratedTexture(texture);
+    throw;
+  }
+  texture->image.width = size;
+  texture->image.height = size;
+  texture->image.components = components;
+  texture->image.pixels = texture->pixelCopy.data();
+  texture->mipmapped = mipmapped;
+  glGenTextures(1, &texture->glName);
+  glBindTexture(GL_TEXTURE_2D, texture->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  if (mipmapped)
+    gluBuild2DMipmaps(GL_TEXTURE_2D, components, size, size, BgraFormat, GL_UNSIGNED_BYTE,
+                      texture->image.pixels);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, components, size, size, 0, BgraFormat, GL_UNSIGNED_BYTE,
+                 texture->image.pixels);
+  // Unlike a loaded picture, the generated texture is left unbound.
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+void FreeGeneratedTexture(GeneratedTexture* texture) {
+  if (!texture) return;
+  // Name 0 (a half-built object) is silently ignored by GL.
+  if (texture->glName != 0) glDeleteTextures(1, &texture->glName);
+  delete texture;
+}
