@@ -1,5 +1,127 @@
+// script.cpp — reading script.dlx into the music values and the timelines.
 #include "engine/timeline/script.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/fatal_error.h"
+#include "engine/io_error.h"
+#include "engine/timeline/script_fields.h"
+#include "engine/timeline/timeline.h"
 
 std::string MusicFile;
 int32_t MusicOffset = 0;
 int32_t MusicEndTime = 0;
+
+namespace {
+// Lines are kept to this many characters; the rest of a longer line is skipped.
+constexpr size_t ScriptLineLength = 255;
+
+const char* const TimelineModule = "vlmTimeline";
+
+[[noreturn]] void ScriptError(const char* what) {
+  std::string message = std::string("Something is wrong with the Script! (") + what + ")";
+  FatalError(TimelineModule, message.c_str());
+}
+
+struct ScriptReader {
+  std::FILE* file;
+  const std::string& name;
+};
+
+// End of file and a failed read both come back as EOF from getc; only the second is an error.
+int ReadByte(const ScriptReader& reader) {
+  int c = std::getc(reader.file);
+  if (c == EOF && std::ferror(reader.file)) throw IoError(reader.name + ": " + std::strerror(errno));
+  return c;
+}
+
+// One line ended by CR LF, LF or a lone CR (or by the end of the file). Returns false when the
+// file has no more lines.
+bool ReadScriptLine(const ScriptReader& reader, std::string& line) {
+  int c = ReadByte(reader);
+  if (c == EOF) return false;
+  line.clear();
+  while (c != EOF && c != '\n' && c != '\r') {
+    if (line.size() < ScriptLineLength) line.push_back(char(c));
+    c = ReadByte(reader);
+  }
+  if (c == '\r') {
+    int next = ReadByte(reader);
+    if (next != '\n' && next != EOF) std::ungetc(next, reader.file);
+  }
+  return true;
+}
+
+int32_t NumberField(std::string& rest, const char* what) {
+  int32_t value;
+  if (!ScriptReadNumber(ScriptNextField(rest), &value)) ScriptError(what);
+  return value;
+}
+
+// "@music Label File Offset End State": the State is the whole rest of the line.
+void ParseMusicLine(std::string rest) {
+  ScriptNextField(rest);  // the label only names the line
+  std::string file = ScriptNextField(rest);
+  int32_t offset = NumberField(rest, "Could not read Module Start Time");
+  int32_t endTime = NumberField(rest, "Could not read Module End Time");
+  int32_t state;
+  if (!ScriptReadNumber(ScriptRestField(rest), &state)) ScriptError("Could not read Module State");
+  MusicFile = file;
+  MusicOffset = offset;
+  MusicEndTime = endTime;
+}
+
+// Modules registered under the same name: the one with the highest index is taken.
+SceneModule* FindModule(const std::string& name) {
+  for (int i = ModuleCount; i >= 1; --i) {
+    if (Modules[i] && Modules[i]->Name == name) return Modules[i];
+  }
+  return nullptr;
+}
+
+// "@scene Name Timeline Start End ": each field followed by a blank, the rest ignored.
+void ParseSceneLine(std::string rest) {
+  SceneModule* module = FindModule(ScriptNextField(rest));
+  if (!module) ScriptError("Could not read out the Scene Name");
+  // A number naming no timeline is as unusable as one that does not read.
+  int32_t id;
+  if (!ScriptReadNumber(ScriptNextField(rest), &id) || id < 1 || id > TimelineCount ||
+      !Timelines[id]) {
+    ScriptError("Could not read Timeline ID");
+  }
+  int32_t start = NumberField(rest, "Could not read Scene Start Time");
+  int32_t end = NumberField(rest, "Could not read Scene End Time");
+  ScheduleScene(Timelines[id], module, start, end);
+}
+
+void ParseLine(const std::string& line) {
+  // Anything not starting with "@" is free text.
+  if (line.empty() || line[0] != '@') return;
+  size_t blank = line.find(' ');
+  if (blank == std::string::npos) ScriptError("Empty Command?");
+  std::string word = line.substr(0, blank);
+  if (word == "@music") ParseMusicLine(line);
+  if (word == "@scene") ParseSceneLine(line);
+  // "@fx" and unknown words are accepted and ignored.
+}
+
+bool IsDirectory(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+}  // namespace
+
+void LoadScript(const std::string& fileName) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+                                                       std::fclose);
+  // Opening a folder succeeds here but is no script.
+  if (!file || IsDirectory(file.get())) FatalError(TimelineModule, "Could not load Script file!");
+  ScriptReader reader{file.get(), fileName};
+  std::string line;
+  while (ReadScriptLine(reader, line)) ParseLine(line);
+}

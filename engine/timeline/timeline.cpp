@@ -1,5 +1,81 @@
-// timeline.cpp — placeholder bodies until the timeline lands.
+// timeline.cpp — timelines, scheduling and the per-frame dispatch.
 #include "engine/timeline/timeline.h"
 
-void DispatchFrame() {}
-void DispatchUpdate() {}
+#include <algorithm>
+#include <cassert>
+
+#include "engine/fatal_error.h"
+#include "engine/frame_state.h"
+
+Timeline* Timelines[TimelineCount + 1] = {};
+
+void EmptySlot() {}
+
+Timeline* CreateTimeline(const std::string& name, int32_t length) {
+  Timeline* timeline = new Timeline();
+  timeline->Name = name.substr(0, SceneNameLength);
+  timeline->Length = length;
+  if (length > TimelineCapacity) FatalError("vlmTimeline", "Timeline is too big for buffer!");
+  for (int32_t t = 0; t <= length; ++t) {
+    timeline->StartSlots[t] = EmptySlot;
+    timeline->RenderSlots[t] = EmptySlot;
+    timeline->UpdateSlots[t] = EmptySlot;
+  }
+  return timeline;
+}
+
+void FreeTimeline(Timeline* timeline) {
+  if (!timeline) return;
+  for (Timeline*& entry : Timelines) {
+    if (entry == timeline) entry = nullptr;
+  }
+  delete timeline;
+}
+
+namespace {
+// Writes proc into slots first..last, cut to the array. Bounds are 64-bit so start + 100 near
+// the top of the 32-bit range cannot wrap.
+void FillSlots(SceneProc* slots, int64_t first, int64_t last, SceneProc proc) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, TimelineCapacity);
+  for (int64_t t = first; t <= last; ++t) slots[t] = proc;
+}
+
+// The clock is read once per dispatch, so every routine of a frame sees the same millisecond.
+// Outside the slot arrays there is nothing to call.
+bool SlotIndex(int32_t clock, int32_t* index) {
+  if (clock < 0 || clock > TimelineCapacity) return false;
+  *index = clock;
+  return true;
+}
+
+void CallSlot(SceneProc proc) {
+  if (proc) proc();
+}
+}  // namespace
+
+void ScheduleScene(Timeline* timeline, const SceneModule* module, int32_t start, int32_t end) {
+  assert(timeline && module && "ScheduleScene needs a timeline and a module");
+  FillSlots(timeline->StartSlots, start, int64_t(start) + StartWindowSlots - 1, module->StartProc);
+  FillSlots(timeline->RenderSlots, start, end, module->RenderProc);
+  FillSlots(timeline->UpdateSlots, start, end, module->UpdateProc);
+}
+
+void DispatchFrame() {
+  int32_t t;
+  if (!SlotIndex(DemoClock, &t)) return;
+  for (int i = 1; i <= TimelineCount; ++i) {
+    Timeline* timeline = Timelines[i];
+    if (!timeline) continue;
+    CallSlot(timeline->StartSlots[t]);
+    CallSlot(timeline->RenderSlots[t]);
+  }
+}
+
+void DispatchUpdate() {
+  int32_t t;
+  if (!SlotIndex(DemoClock, &t)) return;
+  for (int i = 1; i <= TimelineCount; ++i) {
+    if (Timelines[i]) CallSlot(Timelines[i]->UpdateSlots[t]);
+  }
+}
