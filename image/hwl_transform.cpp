@@ -1,0 +1,188 @@
+// hwl_transform.cpp — dequantisation, the Haar steps and the colour conversion.
+#include "image/hwl_transform.h"
+
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+#include "image/hwl_bands.h"
+
+namespace {
+constexpr double HalfRoot2 = HwlHaarScale;
+// The blend weights of a sample whose detail is zero: mostly its own approximation, a fifth of
+// its neighbour's.
+constexpr double Own = 0.8;
+constexpr double Neighbour = 0.2;
+
+// A middle pair (neither the first nor the last) of a sequence. S and D point at pair k, Step is
+// the distance between neighbouring pairs; Second means k = 1, SecondLast k = n - 2, where the
+// look two pairs away would leave the sequence.
+inline void MiddlePair(const double* s, const double* d, ptrdiff_t step, bool second,
+                       bool secondLast, double* even, double* odd) {
+  const double sk = s[0], dk = d[0];
+  if (dk != 0) {
+    *even = (sk + dk) * HalfRoot2;
+    *odd = (sk - dk) * HalfRoot2;
+    return;
+  }
+  const double prev = s[-step], next = s[step];
+  if (d[-step] == 0 && sk != next && (secondLast || next != s[2 * step]))
+    *even = (Own * sk + Neighbour * prev) * HalfRoot2;
+  else
+    *even = sk * HalfRoot2;
+  if (d[step] == 0 && sk != prev && (second || prev != s[-2 * step]))
+    *odd = (Own * sk + Neighbour * next) * HalfRoot2;
+  else
+    *odd = sk * HalfRoot2;
+}
+
+// One inverse step on the W x H region: columns of Source into A, then rows of A into Target.
+void InverseStep(const double* source, double* target, int w, int h, ptrdiff_t stride,
+                 double* a) {
+  const int n = h / 2;
+  for (int k = 0; k < n; ++k) {
+    const double* s = source + k * stride;
+    const double* d = source + (n + k) * stride;
+    double* even = a + 2 * k * stride;
+    double* odd = even + stride;
+    if (k == 0 || k == n - 1) {
+      for (int x = 0; x < w; ++x) {
+        even[x] = (s[x] + d[x]) * HalfRoot2;
+        odd[x] = (s[x] - d[x]) * HalfRoot2;
+      }
+    } else {
+      for (int x = 0; x < w; ++x)
+        MiddlePair(s + x, d + x, stride, k == 1, k == n - 2, even + x, odd + x);
+    }
+  }
+  if (h % 2 != 0) {
+    for (int x = 0; x < w; ++x) a[(h - 1) * stride + x] = source[(h - 1) * stride + x];
+  }
+  const int m = w / 2;
+  for (int y = 0; y < h; ++y) {
+    const double* row = a + y * stride;
+    double* out = target + y * stride;
+    HwlInversePairs(row, row + m, out, m);
+    if (w % 2 != 0) out[w - 1] = row[w - 1];
+  }
+}
+
+// One forward step on the W x H region: rows of Source into A, then columns of A into Target.
+void ForwardStep(const double* source, double* target, int w, int h, ptrdiff_t stride,
+                 double* a) {
+  const int m = w / 2;
+  for (int y = 0; y < h; ++y) {
+    const double* in = source + y * stride;
+    double* row = a + y * stride;
+    for (int k = 0; k < m; ++k) {
+      row[k] = (in[2 * k] + in[2 * k + 1]) * HalfRoot2;
+      row[m + k] = (in[2 * k] - in[2 * k + 1]) * HalfRoot2;
+    }
+    if (w % 2 != 0) row[w - 1] = in[w - 1];
+  }
+  const int n = h / 2;
+  for (int k = 0; k < n; ++k) {
+    const double* upper = a + 2 * k * stride;
+    const double* lower = upper + stride;
+    double* sum = target + k * stride;
+    double* difference = target + (n + k) * stride;
+    for (int x = 0; x < w; ++x) {
+      sum[x] = (upper[x] + lower[x]) * HalfRoot2;
+      difference[x] = (upper[x] - lower[x]) * HalfRoot2;
+    }
+  }
+  if (h % 2 != 0) {
+    for (int x = 0; x < w; ++x) target[(h - 1) * stride + x] = a[(h - 1) * stride + x];
+  }
+}
+
+// Exact round-half-to-even for 0 <= v < 2^51: adding 1.5 * 2^52 leaves no fraction bits, so the
+// addition itself rounds, in the default mode, to the nearest even integer.
+constexpr double RoundingBias = 6755399441055744.0;
+}  // namespace
+
+void DequantisePlane(const int32_t* coefficients, double* plane, int width, int height,
+                     int levels, const double* scales) {
+  for (int band = 0; band <= levels + 1; ++band) {
+    const double f = scales[band] != 0 ? 1 / scales[band] : 0;
+    HwlForEachRowOfBand(width, height, levels, band, [&](int y, int x0, int x1) {
+      const ptrdiff_t row = ptrdiff_t(y) * width;
+      for (int x = x0; x < x1; ++x) plane[row + x] = coefficients[row + x] * f;
+    });
+  }
+}
+
+void HwlInversePairs(const double* s, const double* d, double* x, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (k == 0 || k == n - 1) {
+      x[2 * k] = (s[k] + d[k]) * HalfRoot2;
+      x[2 * k + 1] = (s[k] - d[k]) * HalfRoot2;
+    } else {
+      MiddlePair(s + k, d + k, 1, k == 1, k == n - 2, x + 2 * k, x + 2 * k + 1);
+    }
+  }
+}
+
+void InverseWavelet(double* source, double* target, int width, int height, int stride,
+                    int totalHeight, int level) {
+  assert(level >= 0 && height <= totalHeight);
+  (void)totalHeight;
+  std::vector<double> a(size_t(stride) * size_t(height));
+  // Repeated halving of the region is a shift for sizes that are not negative.
+  for (int step = level; step >= 0; --step)
+    InverseStep(source, step == 0 ? target : source, width >> step, height >> step, stride,
+                a.data());
+}
+
+void ForwardWavelet(double* source, double* target, int width, int height, int stride,
+                    int totalHeight, int level) {
+  assert(level >= 0 && height <= totalHeight);
+  (void)totalHeight;
+  std::vector<double> a(size_t(stride) * size_t(height));
+  for (int step = 0; step <= level; ++step)
+    ForwardStep(step == 0 ? source : target, target, width >> step, height >> step, stride,
+                a.data());
+}
+
+void YuvToRgb(const double* y, const double* u, const double* v, double* r, double* g,
+              double* b, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const double luma = y[i], blueDiff = u[i], redDiff = v[i];
+    const double red = luma + 1.140251 * redDiff;
+    const double blue = luma + 2.028398 * blueDiff;
+    r[i] = red;
+    g[i] = (luma - 0.3 * red - 0.11 * blue) * 1.694915;
+    b[i] = blue;
+  }
+}
+
+void RgbToYuv(const double* r, const double* g, const double* b, double* y, double* u,
+              double* v, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const double red = r[i], green = g[i], blue = b[i];
+    const double luma = 0.3 * red + 0.59 * green + 0.11 * blue;
+    y[i] = luma;
+    u[i] = (blue - luma) * 0.493;
+    v[i] = (red - luma) * 0.877;
+  }
+}
+
+uint8_t HwlSampleToByte(double value) {
+  if (!(value > 0)) return 0;
+  if (value >= 255) return 255;
+  return uint8_t((value + RoundingBias) - RoundingBias);
+}
+
+void PlaneToGrey(const double* plane, uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) bytes[i] = HwlSampleToByte(plane[i]);
+}
+
+void PlanesToPixels(const double* r, const double* g, const double* b, uint8_t* pixels,
+                    size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    pixels[4 * i + 0] = HwlSampleToByte(b[i]);
+    pixels[4 * i + 1] = HwlSampleToByte(g[i]);
+    pixels[4 * i + 2] = HwlSampleToByte(r[i]);
+    pixels[4 * i + 3] = 0;
+  }
+}

@@ -1,0 +1,47 @@
+// texture.h — pictures from HWL files as OpenGL textures, with their pixel copy.
+//
+// A texture object keeps its picture in memory (4 bytes per pixel, memory order blue, green,
+// red, alpha) so an alpha channel can be built from a picture, its own or another one's, and
+// uploaded again. Scenes only bind glName. Every routine needs the engine's GL context.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "image/hwl_format.h"
+
+// A descriptor of a pixel copy, handed by value to the alpha operations.
+struct TextureImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t components = 0;      // what GL keeps: 3 (RGB) or 4 (RGBA); the copy is always 4 bytes
+  uint8_t* pixels = nullptr;   // width x height pixels, row by row, blue, green, red, alpha
+};
+
+// Created only by LoadTexture, released only by FreeTexture.
+struct TextureObject {
+  HwlHeader header;            // of the file the picture came from
+  bool mipmapped = false;      // uploaded with a full mipmap chain (GLU)
+  TextureImage image;
+  uint32_t glName = 0;
+  std::vector<uint8_t> pixelCopy;  // owns image.pixels until FreeTexture
+};
+
+// Decodes the file into the pixel copy (alpha 0; a grey picture becomes blue = green = red)
+// and uploads it: linear filtering (also when mipmapped), repeat wrapping, format BGRA. The new
+// texture is left bound. A missing or short file throws IoError; a picture that cannot be
+// decoded is fatal: "vlmTexture", "Could not load Texture".
+TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmapped);
+
+// Sets the alpha byte of every pixel of the copy; GL sees it at the next upload.
+void SetAlpha(TextureImage image, uint8_t alpha);
+
+// Target's alpha takes Source's blue, pixel by pixel. Source may be Target (alpha becomes
+// the picture's own blue). Only the pixels both pictures have are copied.
+void CopyAlpha(TextureImage target, TextureImage source);
+
+// Uploads the pixel copy under a new GL name (the old one is deleted first) and leaves no
+// texture bound.
+void UploadTexture(TextureObject* texture);
+
+// Deletes the GL texture and releases the object and its pixel copy. Accepts null.
+void FreeTexture(TextureObject* texture);
