@@ -1,0 +1,67 @@
+// render_pipeline.cpp — the capture texture and CaptureAndRedraw.
+#include "engine/fx/render_pipeline.h"
+
+#include <GL/gl.h>
+
+#include <cassert>
+
+#include "engine/window.h"
+
+bool PipelineReady = false;
+int32_t CaptureSize = 0;
+RenderTarget* CaptureTarget = nullptr;
+RenderPipeline* MainPipeline = nullptr;
+
+void InitRenderPipeline(int32_t size) {
+  MainPipeline = new RenderPipeline{};
+  PipelineReady = true;
+  CaptureSize = size;
+  CaptureTarget = CreateRenderTarget(size, size, 4, GL_RGBA, false);
+}
+
+void DoneRenderPipeline() {
+  PipelineReady = false;
+  FreeRenderTarget(CaptureTarget);
+  CaptureTarget = nullptr;
+  delete MainPipeline;
+  MainPipeline = nullptr;
+}
+
+float CaptureU() { return float((long double)WindowWidth / CaptureSize); }
+float CaptureV() { return float((long double)WindowHeight / CaptureSize); }
+
+// The pipeline argument carries nothing; the scenes pass MainPipeline for symmetry with the
+// overlays.
+void CaptureAndRedraw(RenderPipeline*) {
+  assert(CaptureTarget && "CaptureAndRedraw before InitRenderPipeline");
+  const float w = float(WindowWidth), h = float(WindowHeight);
+  const float u = CaptureU(), v = CaptureV();
+
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  // A window smaller than S leaves part of the copied block outside the frame buffer; only the
+  // u x v corner that the window filled is ever drawn.
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, CaptureSize, CaptureSize, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+
+  // Texture row v is the window's top row, and y runs downwards, so it lands on y = 0.
+  glColor4f(1, 1, 1, 1);
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, v);
+  glVertex2f(0, 0);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, h);
+  glTexCoord2f(u, 0);
+  glVertex2f(w, h);
+  glTexCoord2f(u, v);
+  glVertex2f(w, 0);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}

@@ -1,0 +1,29 @@
+// render_pipeline.h — the capture texture and the capture step that finishes a scene's frame.
+#pragma once
+#include <cstdint>
+
+#include "engine/fx/render_target.h"
+
+// Holds nothing itself: the pipeline's state is the module state below, there is one.
+struct RenderPipeline {};
+
+// Written by InitRenderPipeline and DoneRenderPipeline only; the capture and the overlays
+// read them.
+extern bool PipelineReady;           // true between InitRenderPipeline and DoneRenderPipeline
+extern int32_t CaptureSize;          // side S of the square capture texture, pixels
+extern RenderTarget* CaptureTarget;  // S x S RGBA texture holding the last captured frame
+extern RenderPipeline* MainPipeline;
+
+// Creates MainPipeline and an S x S capture texture. Needs a current GL context.
+void InitRenderPipeline(int32_t size);
+void DoneRenderPipeline();
+
+// Copies the lower-left S x S block of the frame buffer into the capture texture, clears colour
+// and depth, and draws the window's part of the texture back over the whole window. Leaves an
+// orthographic projection (origin top-left, y down), an identity modelview as the current
+// matrix, white colour and texturing off; blend and depth settings stay as the scene left them.
+void CaptureAndRedraw(RenderPipeline* pipeline);
+
+// The part of the capture texture that holds the window: u = W / S across, v = H / S up.
+float CaptureU();
+float CaptureV();
