@@ -1,10 +1,64 @@
-// music.cpp — placeholder bodies until the sound layer lands.
+// music.cpp — starting and stopping the stream, the per-frame readings.
 #include "engine/music/music.h"
 
 #include <algorithm>
 
-void StartMusic(bool) {}
-void EnableSpectrum() {}
-int32_t ReadDemoClock() { return 0; }
-void ReadSpectrum(float* dest) { std::fill(dest, dest + SpectrumSize, 0.0f); }
-void StopMusic() {}
+#include "engine/fatal_error.h"
+#include "engine/music/music_errors.h"
+#include "engine/music/music_player.h"
+#include "engine/timeline/script.h"
+
+namespace {
+constexpr const char* MusicModule = "FMOD";
+static_assert(SpectrumSize == SpectrumBins, "the frame's Spectrum holds one value per bin");
+
+// Created by a start, freed by StopMusic. On a fatal exit it is left as it is: the device and
+// decode threads may still be reading it while the process ends, so it must not be destroyed
+// by the exit's cleanup, which is why it lives on the heap.
+MusicPlayer* Player = nullptr;
+
+void Check(int code) {
+  if (code != MusicErrorNone) FatalError(MusicModule, MusicErrorText(code));
+}
+
+void Start(MusicOutput output) {
+  if (Player) Check(MusicErrorBusy);
+  Player = new MusicPlayer;
+  Check(MusicPlayerInit(Player, output));
+  Check(MusicPlayerOpen(Player, MusicFile.c_str(), MusicOffset));
+  Check(MusicPlayerPlay(Player));
+  // A length from the script stays, even beyond the end of the stream: the music loops.
+  if (MusicEndTime == 0) MusicEndTime = MusicSourceLengthMs(&Player->source);
+}
+}  // namespace
+
+void StartMusic(bool enabled) { Start(enabled ? MusicOutput::Device : MusicOutput::Silent); }
+
+void StartMusicVirtual() { Start(MusicOutput::Virtual); }
+
+void SetVirtualMusicPosition(int32_t ms) {
+  if (Player) MusicPlayerSetVirtualPosition(Player, ms);
+}
+
+void EnableSpectrum() {
+  if (Player) Player->spectrumOn = true;
+}
+
+int32_t ReadDemoClock() { return Player ? MusicPlayerReadClock(Player) : 0; }
+
+void ReadSpectrum(float* dest) {
+  if (Player) {
+    MusicPlayerReadSpectrum(Player, dest);
+  } else {
+    std::fill(dest, dest + SpectrumSize, 0.0f);
+  }
+}
+
+int32_t MusicStreamLength() { return Player ? MusicSourceLengthMs(&Player->source) : 0; }
+
+void StopMusic() {
+  if (!Player) return;
+  MusicPlayerClose(Player);
+  delete Player;
+  Player = nullptr;
+}

@@ -5,9 +5,25 @@
 #include "engine/frame_state.h"
 
 // Opens MusicFile at MusicOffset and starts playing it, on the sound device when Enabled,
-// otherwise on the silent output that keeps the same clock. Failures are fatal under "FMOD".
+// otherwise on the silent output that keeps the same clock. A MusicEndTime of 0 becomes the
+// stream's length. Failures are fatal under "FMOD" with the sound layer's text for them.
 void StartMusic(bool enabled);
+// Switches spectrum analysis on for the stream that is playing (without one it does nothing).
 void EnableSpectrum();
-int32_t ReadDemoClock();         // play position in milliseconds; 0 without a stream
-void ReadSpectrum(float* dest);  // 512 magnitudes; all zero without a stream
+// The play position in milliseconds: 0 without a stream, otherwise growing with real time,
+// smoothly and never falling. It keeps counting when the music loops at its end.
+int32_t ReadDemoClock();
+// 512 magnitudes of the last 1024 frames heard at the position ReadDemoClock last returned
+// (so a frame's spectrum belongs to its DemoClock). All zero without a stream or analysis.
+void ReadSpectrum(float* dest);
 void StopMusic();
+
+// Offline rendering: StartMusicVirtual opens the stream like StartMusic, with the same errors
+// and the same MusicEndTime, but plays it nowhere and follows no clock: the position is what
+// SetVirtualMusicPosition last set (0 at the start), ReadDemoClock returns it and ReadSpectrum
+// gives exactly what a live output shows at that DemoClock. StopMusic ends it.
+void StartMusicVirtual();
+void SetVirtualMusicPosition(int32_t ms);
+
+// Milliseconds of one pass through the open stream (before it loops); 0 without a stream.
+int32_t MusicStreamLength();

@@ -1,0 +1,80 @@
+// audio_files.h — small sound files the music tests make for themselves, and a scratch folder.
+#pragma once
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace audio_files {
+namespace fs = std::filesystem;
+
+constexpr int WavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+constexpr int Wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int Flac16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+constexpr int OggVorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+constexpr int Mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+
+// Interleaved frames: Channels samples each.
+inline void WriteAudio(const fs::path& path, int format, int rate, int channels,
+                       const std::vector<float>& samples) {
+  SF_INFO info = {};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+  sf_writef_float(file, samples.data(), sf_count_t(samples.size() / size_t(channels)));
+  sf_close(file);
+}
+
+// The same sine of Hz at Amplitude on every channel.
+inline std::vector<float> Sine(double hz, double amplitude, int rate, int channels, int frames) {
+  std::vector<float> samples(size_t(frames) * size_t(channels));
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples[size_t(i) * size_t(channels) + size_t(c)] =
+          float(amplitude * std::sin(2.0 * pi * hz * i / rate));
+  return samples;
+}
+
+inline std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Keeps the first Fraction of a file's bytes.
+inline void Truncate(const fs::path& path, double fraction) {
+  std::string bytes = ReadBytes(path);
+  WriteBytes(path, bytes.substr(0, size_t(double(bytes.size()) * fraction)));
+}
+
+// Each test in its own empty folder, which is also the working directory (error.txt lands
+// there).
+struct InTempDir : ::testing::Test {
+  fs::path old, dir;
+  void SetUp() override {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() /
+          ("cl-music-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+}  // namespace audio_files
