@@ -239,8 +239,17 @@ bool checkField(const TexArgSpec& arg, float v, std::string* problem) {
     }
   }
   if (value < arg.lo || value > arg.hi) {
-    *problem = name + " " + formatNumber(value) + " outside " + formatNumber(arg.lo) + ".." +
-               formatNumber(arg.hi);
+    // A side that is only the type's own limit is left out of the message.
+    const bool openBelow = arg.lo <= int32Low || arg.lo <= -floatHigh;
+    const bool openAbove = arg.hi >= int32High;
+    std::string range;
+    if (openBelow)
+      range = "above " + formatNumber(arg.hi);
+    else if (openAbove)
+      range = "below " + formatNumber(arg.lo);
+    else
+      range = "outside " + formatNumber(arg.lo) + ".." + formatNumber(arg.hi);
+    *problem = name + " " + formatNumber(value) + " " + range;
     return false;
   }
   if (arg.minMagnitude > 0 && std::fabs(value) < arg.minMagnitude) {

@@ -76,6 +76,8 @@ int TexgenRender(const std::string& texPath, const std::string& outPath, int32_t
                  std::ostream& err) {
   const bool raw = endsWith(outPath, ".raw");
   std::vector<uint8_t> pixels;
+  // A fresh generator, as at program start, also when one process renders several files.
+  randSeed = 0;
   try {
     loadTexFile(pixels, texPath, size, size, true);
   } catch (const IoError& failure) {
@@ -88,6 +90,7 @@ int TexgenRender(const std::string& texPath, const std::string& outPath, int32_t
 
 int TexgenLayers(const std::string& texPath, const std::string& outPath, int32_t size,
                  std::ostream& err) {
+  randSeed = 0;
   try {
     replayTexFile(texPath, size, size);
   } catch (const IoError& failure) {
