@@ -50,9 +50,10 @@ TEST_F(InTempDir, FailuresEndTheProgramWithTheSoundLibrarysText) {
        "Error initializing output device"},
       {"no output device before a missing file", [] {}, "missing.ogg", 0, "no-such-driver",
        withSound, "Error initializing output device"},
+      // The first stream is still playing on its threads when the program ends.
       {"started twice", good, "good.wav", 0, nullptr,
        [] {
-         StartMusic(false);
+         StartMusic(true);
          StartMusic(false);
        },
        "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first"},
