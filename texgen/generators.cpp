@@ -37,14 +37,19 @@ void plasmaInterpolate(int layer, int step) {
   std::vector<float> axisWeight(static_cast<size_t>(step));
   for (int j = 0; j < step; ++j)
     axisWeight[j] = cosineWeight(static_cast<float>(static_cast<long double>(s) * j));
+  // A cell larger than the layer wraps onto itself: rows i and i + H (columns j and j + W)
+  // land on the same pixels and the later one wins, so only the last H rows and W columns
+  // of a cell can show. Skipping the others gives the same pixels at a fraction of the cost.
+  const int firstRow = step > layerHeight ? step - layerHeight : 0;
+  const int firstColumn = step > layerWidth ? step - layerWidth : 0;
   for (int32_t y0 = 0; y0 < layerHeight; y0 += step) {
     for (int32_t x0 = 0; x0 < layerWidth; x0 += step) {
       const Rgb c00 = readPixel(layer, x0, y0);
       const Rgb c10 = readPixel(layer, x0 + step, y0);
       const Rgb c01 = readPixel(layer, x0, y0 + step);
       const Rgb c11 = readPixel(layer, x0 + step, y0 + step);
-      for (int i = 0; i < step; ++i) {
-        for (int j = 0; j < step; ++j) {
+      for (int i = firstRow; i < step; ++i) {
+        for (int j = firstColumn; j < step; ++j) {
           writePixel(layer, x0 + j, y0 + i,
                      blendPixels(c00, c10, c01, c11, combineWeights(axisWeight[j], axisWeight[i])));
         }

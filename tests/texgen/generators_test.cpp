@@ -71,6 +71,36 @@ TEST_F(Generators, SubPlasmaGridKeepsItsDrawsAndBlendsHalfwayExactly) {
     }
 }
 
+TEST_F(Generators, SubPlasmaCellsLargerThanTheLayerWrapOntoThemselves) {
+  // Every blend of every cell, written in place in order, against the plasma's result: steps
+  // that do not divide the size, one equal to it, and ones larger than the layer in one or
+  // both directions.
+  useSize(8, 16);
+  for (int step : {3, 8, 12, 20, 37}) {
+    subPlasma(0, step, 4711, 256, false);
+    fillLayer(1, 0);
+    randSeed = 4711;
+    for (int32_t y = 0; y < layerHeight; y += step)
+      for (int32_t x = 0; x < layerWidth; x += step) {
+        const uint8_t v = static_cast<uint8_t>(nextRandom() & 255);
+        writePixel(1, x, y, Rgb{v, v, v});
+      }
+    const float s = static_cast<float>(1.0L / step);
+    for (int32_t y0 = 0; y0 < layerHeight; y0 += step)
+      for (int32_t x0 = 0; x0 < layerWidth; x0 += step) {
+        const Rgb c00 = readPixel(1, x0, y0), c10 = readPixel(1, x0 + step, y0);
+        const Rgb c01 = readPixel(1, x0, y0 + step), c11 = readPixel(1, x0 + step, y0 + step);
+        for (int i = 0; i < step; ++i)
+          for (int j = 0; j < step; ++j)
+            writePixel(1, x0 + j, y0 + i,
+                       cosineBlend(c00, c10, c01, c11,
+                                   static_cast<float>(static_cast<long double>(s) * j),
+                                   static_cast<float>(static_cast<long double>(s) * i)));
+      }
+    EXPECT_EQ(layers[0], layers[1]) << "step " << step;
+  }
+}
+
 TEST_F(Generators, PerlinNoiseOctaves) {
   // One octave, or an amplitude that halves to 0, leaves the layer black.
   perlinNoise(0, 8, 5, 256, 128, 1, false);

@@ -238,6 +238,47 @@ TEST(TexFile, GoldenRenders) {
   }
 }
 
+// Random recipes of awkward values (limits, negatives, huge, NaN, infinities): each is either
+// refused or replayed, never a crash, hang or stray write (run under the sanitizer build).
+TEST(TexFile, RandomRecipesAreRefusedOrReplayed) {
+  const float awkward[] = {0, 1, -1, 0.5f, 2, 3.99f, 5, 6, 16, 17, 255, 256, -0.0f, 4096, 4097,
+                           2048, 1e10f, -3e9f, 1e-30f, 1e30f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+  uint32_t state = 2463534242u;
+  auto next = [&state]() {  // xorshift: a fixed sequence, independent of the generator's
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  int refused = 0, replayed = 0;
+  for (int file = 0; file < 400; ++file) {
+    Recipe r;
+    for (int l = 0; l < TexLayerCount; ++l) {
+      const int count = static_cast<int>(next() % 4);
+      for (int j = 0; j < count; ++j) {
+        Entry e{static_cast<int32_t>(next() % 56) - 2, {}};
+        for (float& field : e.params.p)
+          field = (next() % 3 == 0) ? awkward[next() % (sizeof awkward / sizeof awkward[0])]
+                                    : static_cast<float>(next() % 6);
+        r.layer[l].push_back(e);
+      }
+    }
+    const std::string path = WriteFile("random.tex", RecipeBytes(r));
+    try {
+      Render(path, 16);
+      ++replayed;
+    } catch (const IoError& e) {
+      ASSERT_EQ(std::string(e.what()).rfind(path + ": layer ", 0), 0u) << e.what();
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(replayed, 0);
+}
+
 TEST(TexgenRender, WritesRawAndPngAndNothingOnFailure) {
   Recipe r;
   r.layer[4] = {{0, Params({4, 8, 0, 256, 1})}};  // seed 0: needs the fresh random state 0
