@@ -142,6 +142,8 @@ void PlatformPushEvent(const PlatformEvent& event) {
 
 uint32_t PlatformTicks() { return virtualTicksOn ? virtualTicks : SDL_GetTicks(); }
 
+uint64_t PlatformWallTicks() { return SDL_GetTicks64(); }
+
 void PlatformSetVirtualTicks(uint32_t ms) {
   virtualTicksOn = true;
   virtualTicks = ms;

@@ -47,6 +47,8 @@ void PlatformPushEvent(const PlatformEvent& event);
 
 // Milliseconds since the video subsystem started, or the virtual clock when one is set.
 uint32_t PlatformTicks();
+// Milliseconds of real time, never virtual: for measuring and progress reports only.
+uint64_t PlatformWallTicks();
 // Makes PlatformTicks return Ms from now on (offline rendering follows its own clock).
 void PlatformSetVirtualTicks(uint32_t ms);
 

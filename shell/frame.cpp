@@ -9,7 +9,7 @@
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 
-void (*FramePresentedHook)() = nullptr;
+void (*FrameFinishedHook)() = nullptr;
 
 void BeginFrame() {
   glMatrixMode(GL_PROJECTION);
@@ -21,8 +21,8 @@ void BeginFrame() {
 }
 
 void PresentFrame() {
+  if (FrameFinishedHook) FrameFinishedHook();
   PlatformSwap(DeviceContext);
-  if (FramePresentedHook) FramePresentedHook();
 }
 
 bool ContinuePlaying(bool running, int32_t musicEndTime, int32_t demoClock) {

@@ -12,8 +12,9 @@
 void BeginFrame();
 void PresentFrame();
 
-// Called after every PresentFrame when set: the offline renderer reads the frame back here.
-extern void (*FramePresentedHook)();
+// Called by PresentFrame just before the swap when set: the offline renderer reads the
+// finished frame back here.
+extern void (*FrameFinishedHook)();
 
 // The loop's end test: another pass while Running and MusicEndTime - 100 >= DemoClock.
 bool ContinuePlaying(bool running, int32_t musicEndTime, int32_t demoClock);

@@ -4,12 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/io_error.h"
+#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+
+namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   SetDefaultSettings();
@@ -27,13 +31,21 @@ int main(int argc, char** argv) {
     std::puts("copper-lantern " CL_VERSION);
     return 0;
   }
+  // Output paths name places relative to where the user stands, not to the demo folder.
+  RecorderPlan plan;
+  bool offline = !line.record.empty() || !line.shots.empty();
+  if (offline) {
+    plan.record = line.record.empty() ? "" : fs::absolute(line.record).string();
+    plan.out = line.out.empty() ? "" : fs::absolute(line.out).string();
+    plan.shots = line.shots;
+    plan.fps = line.fps;
+    // Offline rendering never opens a display, a dialog or a sound device.
+    PlatformUseOffscreen();
+    Fullscreen = false;
+  }
   if (!line.dir.empty() && chdir(line.dir.c_str()) != 0) {
     std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", line.dir.c_str(),
                  std::strerror(errno));
-    return BadCommandLineExitCode;
-  }
-  if (!line.record.empty() || !line.shots.empty()) {
-    std::fprintf(stderr, "copper-lantern: offline rendering is not available in this build\n");
     return BadCommandLineExitCode;
   }
 
@@ -41,6 +53,7 @@ int main(int argc, char** argv) {
   try {
     StartupOptions options;
     options.showDialog = line.showDialog;
+    options.offline = offline ? &plan : nullptr;
     return RunProduction(options);
   } catch (const IoError& failure) {
     ReportIoError(failure);

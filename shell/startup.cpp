@@ -8,6 +8,7 @@
 #include "shell/config_dialog.h"
 #include "shell/frame.h"
 #include "shell/loading_screen.h"
+#include "shell/offline.h"
 #include "shell/production.h"
 #include "shell/settings.h"
 
@@ -22,19 +23,28 @@ int RunProduction(const StartupOptions& options) {
   ShowProgress(0.1);
   LoadProduction();
   // The stream starts here, so the clock already runs while the last steps finish.
-  if (!MusicFile.empty()) StartMusic(MusicEnabled);
+  if (!MusicFile.empty()) {
+    if (options.offline)
+      StartMusicVirtual();
+    else
+      StartMusic(MusicEnabled);
+  }
   ShowProgress(1.0);
   FreeLoadingScreen();
   InitRenderPipeline(CaptureTextureSize);
   InitOverlayFX();
   EnableSpectrum();
 
-  RunFrameLoop();
+  bool played = true;
+  if (options.offline)
+    played = RunOfflineLoop(*options.offline);
+  else
+    RunFrameLoop();
 
   if (!MusicFile.empty()) StopMusic();
   DoneRenderPipeline();
   DoneOverlayFX();
   FreeProduction();
   DestroyGLWindow();
-  return 0;
+  return played ? 0 : 1;
 }

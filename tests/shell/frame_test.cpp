@@ -26,7 +26,7 @@ void CountPresent() { ++presented; }
 TEST(FrameLoop, EscapeEndsPlaybackAfterTheFrameInProgressIsPresented) {
   PlatformUseOffscreen();
   ASSERT_TRUE(CreateGLWindow("Copper Lantern", 320, 240, 32, false));
-  FramePresentedHook = CountPresent;
+  FrameFinishedHook = CountPresent;
   PlatformEvent event;
   while (PlatformTakeEvent(&event)) {}
 
@@ -44,6 +44,6 @@ TEST(FrameLoop, EscapeEndsPlaybackAfterTheFrameInProgressIsPresented) {
   EXPECT_GE(passes, 2) << "the other key ahead of Escape must not end playback";
   EXPECT_FALSE(ContinuePlaying(Running, 100000, DemoClock));
 
-  FramePresentedHook = nullptr;
+  FrameFinishedHook = nullptr;
   DestroyGLWindow();
 }

@@ -1,0 +1,185 @@
+// recorder.cpp — frame read-back and the three outputs of offline rendering.
+#include "shell/recorder.h"
+
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stb/stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+// Written by RecorderOpen, read while frames arrive.
+struct Recorder {
+  RecorderPlan plan;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rows;     // the frame as GL returns it: bottom row first
+  std::vector<uint8_t> flipped;  // top row first, as files want it
+  pid_t ffmpeg = -1;
+  int pipe = -1;
+  std::string frameDir;          // PNG frames
+  std::set<int32_t> shots;
+  int frameNumber = 0;
+  bool failed = false;
+} rec;
+
+bool IsVideo(const std::string& path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
+}
+
+// Starts ffmpeg with its arguments passed directly, never through a shell, so no file name
+// can change what is run.
+bool StartFfmpeg() {
+  std::string size = std::to_string(rec.width) + "x" + std::to_string(rec.height);
+  std::string rate = std::to_string(rec.plan.fps);
+  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                   "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
+                                   "-r", rate, "-i", "pipe:0"};
+  if (!rec.plan.soundtrack.empty()) {
+    if (rec.plan.soundtrackOffset > 0)
+      args.insert(args.end(), {"-skip_initial_bytes", std::to_string(rec.plan.soundtrackOffset)});
+    args.insert(args.end(), {"-i", rec.plan.soundtrack, "-map", "0:v", "-map", "1:a",
+                             "-c:a", "aac", "-b:a", "192k", "-shortest"});
+  }
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
+                           "-pix_fmt", "yuv420p", "-movflags", "+faststart", rec.plan.record});
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    dup2(fds[0], 0);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("ffmpeg", argv.data());
+    std::fprintf(stderr, "copper-lantern: cannot run ffmpeg: %s\n", std::strerror(errno));
+    _exit(127);
+  }
+  close(fds[0]);
+  rec.ffmpeg = pid;
+  rec.pipe = fds[1];
+  signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a write error, not a silent death
+  return true;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+bool WritePng(const std::string& path) {
+  return stbi_write_png(path.c_str(), rec.width, rec.height, 3, rec.flipped.data(),
+                        rec.width * 3) != 0;
+}
+}  // namespace
+
+std::vector<RecorderFrame> RecorderFrameTimes(int fps, const std::vector<int>& shots,
+                                              int32_t end) {
+  std::set<int32_t> grid, all(shots.begin(), shots.end());
+  for (int64_t n = 0;; ++n) {
+    int64_t t = n * 1000 / fps;
+    if (t > end) break;
+    grid.insert(int32_t(t));
+  }
+  all.insert(grid.begin(), grid.end());
+  std::vector<RecorderFrame> frames;
+  for (int32_t t : all) frames.push_back({t, grid.count(t) > 0});
+  return frames;
+}
+
+bool RecorderOpen(const RecorderPlan& plan, int width, int height) {
+  rec = Recorder{};
+  rec.plan = plan;
+  rec.width = width;
+  rec.height = height;
+  rec.rows.resize(size_t(width) * height * 3);
+  rec.flipped.resize(rec.rows.size());
+  rec.shots.insert(plan.shots.begin(), plan.shots.end());
+  std::error_code error;
+  if (!plan.shots.empty()) fs::create_directories(plan.out, error);
+  if (error) {
+    std::fprintf(stderr, "copper-lantern: cannot make %s: %s\n", plan.out.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  if (plan.record.empty()) return true;
+  if (IsVideo(plan.record)) {
+    if (StartFfmpeg()) return true;
+    std::fprintf(stderr, "copper-lantern: cannot start ffmpeg\n");
+    return false;
+  }
+  rec.frameDir = plan.record;
+  fs::create_directories(rec.frameDir, error);
+  if (error) {
+    std::fprintf(stderr, "copper-lantern: cannot make %s: %s\n", rec.frameDir.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+void RecorderTakeFrame(const RecorderFrame& frame) {
+  bool wantShot = rec.shots.count(frame.clock) > 0;
+  bool wantFrame = frame.onGrid && !rec.plan.record.empty();
+  if (rec.failed || (!wantFrame && !wantShot)) return;
+
+  GLint alignment, readBuffer;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, rec.width, rec.height, GL_RGB, GL_UNSIGNED_BYTE, rec.rows.data());
+  glReadBuffer(GLenum(readBuffer));
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+
+  size_t stride = size_t(rec.width) * 3;
+  for (int y = 0; y < rec.height; ++y)
+    std::memcpy(&rec.flipped[y * stride], &rec.rows[(rec.height - 1 - y) * stride], stride);
+
+  if (wantFrame && rec.pipe >= 0 && !WriteAll(rec.pipe, rec.flipped.data(), rec.flipped.size())) {
+    std::fprintf(stderr, "copper-lantern: ffmpeg stopped taking frames\n");
+    rec.failed = true;
+  }
+  if (wantFrame && !rec.frameDir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", rec.frameNumber);
+    if (!WritePng((fs::path(rec.frameDir) / name).string())) rec.failed = true;
+    ++rec.frameNumber;
+  }
+  if (wantShot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%07d.png", int(frame.clock));
+    if (!WritePng((fs::path(rec.plan.out) / name).string())) rec.failed = true;
+  }
+}
+
+bool RecorderClose() {
+  bool ok = !rec.failed;
+  if (rec.pipe >= 0) {
+    close(rec.pipe);
+    rec.pipe = -1;
+    int status = 0;
+    waitpid(rec.ffmpeg, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rec.ffmpeg = -1;
+  }
+  return ok;
+}
