@@ -2,6 +2,8 @@
 // every line that reads lands exactly where the same scene placed by hand would.
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/fatal_error.h"
@@ -205,7 +207,16 @@ const std::vector<Case>& Cases() {
 }
 }  // namespace
 
+// A script expected to read that fails ends the whole test program; this names the case.
+const char* CaseReading = nullptr;
+void NameTheFatalCase() {
+  if (CaseReading)
+    std::fprintf(stderr, "script case \"%s\" ended the process:\n%s\n", CaseReading,
+                 ReadFile("error.txt").c_str());
+}
+
 TEST_F(ScriptTest, EachScriptReadsOrFailsWithItsMessage) {
+  std::atexit(NameTheFatalCase);
   // The scripts that read go first: each failing one runs in a forked child, after which every
   // page the parent writes faults again, and the scripts that read rewrite whole timelines.
   // The failing ones need no reset: their child dies before anything is looked at.
@@ -214,7 +225,9 @@ TEST_F(ScriptTest, EachScriptReadsOrFailsWithItsMessage) {
     SCOPED_TRACE(c.what);
     ResetState();
     WriteScript(c.text);
+    CaseReading = c.what;
     LoadScript("script.dlx");
+    CaseReading = nullptr;
     EXPECT_FALSE(fs::exists("error.txt"));
     EXPECT_EQ(MusicFile, c.musicFile);
     EXPECT_EQ(MusicOffset, c.musicOffset);

@@ -95,9 +95,9 @@ TEST_F(TimelineTest, ScheduleWritesStartWindowAndRangeInsideTheArrays) {
 }
 
 TEST_F(TimelineTest, OverlappingScenesOverwriteSlotBySlotPerArray) {
-  Timeline* timeline = CreateTimeline("Main", TimelineCapacity);
-  SceneModule* a = CreateRecordingModule<1>("A");
-  SceneModule* b = CreateRecordingModule<2>("B");
+  Timeline* timeline = Timelines[1] = CreateTimeline("Main", TimelineCapacity);
+  SceneModule* a = Modules[1] = CreateRecordingModule<1>("A");
+  SceneModule* b = Modules[2] = CreateRecordingModule<2>("B");
   ScheduleScene(timeline, a, 1000, 3000);
   ScheduleScene(timeline, b, 2050, 2500);
   struct Row { int32_t t; SceneProc start, render, update; };
@@ -124,7 +124,6 @@ TEST_F(TimelineTest, OverlappingScenesOverwriteSlotBySlotPerArray) {
   EXPECT_EQ(timeline->StartSlots[1049], a->StartProc);
   EXPECT_EQ(timeline->StartSlots[1050], b->StartProc);
   EXPECT_EQ(timeline->RenderSlots[1050], a->RenderProc);
-  Timelines[1] = timeline;
 }
 
 TEST_F(TimelineTest, DispatchRunsEachTimelineStartThenRenderAndUpdatesAfterwards) {
