@@ -1,0 +1,111 @@
+// offline_shots.cpp — runs copper-lantern --shots in a scratch folder.
+#include "tests/support/offline_shots.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path DemoDir = fs::path(CL_SOURCE_DIR) / "demo";
+const fs::path Program = fs::path(CL_BINARY_DIR) / "shell" / "copper-lantern";
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+}  // namespace
+
+bool DemoDataPresent() {
+  return fs::exists(DemoDir / "script.dlx") && fs::exists(DemoDir / "data" / "people.hwl");
+}
+
+ShotImage ReadPng(const std::string& path) {
+  ShotImage image;
+  int channels = 0;
+  uint8_t* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+  if (!data) return ShotImage{};
+  image.rgb.assign(data, data + size_t(image.width) * image.height * 3);
+  stbi_image_free(data);
+  return image;
+}
+
+ShotResult RenderShots(const ShotRun& run) {
+  static std::atomic<int> counter{0};
+  ShotResult result;
+  fs::path folder = fs::temp_directory_path() /
+                    ("cl-shots-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  result.folder = folder.string();
+  // The production's data, linked; the script is the test's own when it brings one.
+  for (const fs::directory_entry& entry : fs::directory_iterator(DemoDir)) {
+    if (entry.path().filename() == "script.dlx" && !run.script.empty()) continue;
+    fs::create_symlink(entry.path(), folder / entry.path().filename());
+  }
+  if (!run.script.empty()) std::ofstream(folder / "script.dlx") << run.script;
+
+  std::string shots;
+  for (int t : run.shots) shots += (shots.empty() ? "" : ",") + std::to_string(t);
+  std::string command = "cd " + Quote(folder.string()) + " && " + Quote(Program.string()) +
+                        " --size " + std::to_string(run.width) + "x" +
+                        std::to_string(run.height) + " --fps " + std::to_string(run.fps) +
+                        " --shots " + shots + " --out shots " + run.extraArgs +
+                        " 2>stderr.txt >/dev/null";
+  int status = std::system(command.c_str());
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(folder / "stderr.txt");
+  result.stderrText.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  for (int t : run.shots) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%07d.png", t);
+    ShotImage image = ReadPng((folder / "shots" / name).string());
+    if (!image.rgb.empty()) result.images[t] = std::move(image);
+  }
+  return result;
+}
+
+int MaxDifference(const ShotImage& a, const ShotImage& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int most = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) most = std::max(most, std::abs(a.rgb[i] - b.rgb[i]));
+  return most;
+}
+
+double DifferingShare(const ShotImage& a, const ShotImage& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height) return 1.0;
+  size_t differing = 0, pixels = size_t(a.width) * a.height;
+  for (size_t p = 0; p < pixels; ++p)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(a.rgb[p * 3 + c] - b.rgb[p * 3 + c]) > tolerance) {
+        ++differing;
+        break;
+      }
+  return pixels ? double(differing) / double(pixels) : 0.0;
+}
+
+::testing::AssertionResult MatchesReference(const ShotImage& image, const std::string& name,
+                                            int tolerance, double share) {
+  fs::path reference = fs::path(CL_SOURCE_DIR) / "tests" / "scenes" / "reference" / (name + ".png");
+  const char* update = std::getenv("CL_UPDATE_REFERENCES");
+  if (update && std::string(update) == "1") {
+    fs::create_directories(reference.parent_path());
+    stbi_write_png(reference.c_str(), image.width, image.height, 3, image.rgb.data(),
+                   image.width * 3);
+    return ::testing::AssertionSuccess() << "reference written";
+  }
+  ShotImage expected = ReadPng(reference.string());
+  if (expected.rgb.empty())
+    return ::testing::AssertionFailure() << "no reference " << reference
+                                         << " (run with CL_UPDATE_REFERENCES=1 to make it)";
+  double differing = DifferingShare(image, expected, tolerance);
+  if (differing <= share) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << ": " << differing * 100
+                                       << "% of pixels differ by more than " << tolerance;
+}

@@ -1,0 +1,50 @@
+// offline_shots.h — rendering frames of the production in a test, through the real program.
+//
+// The program runs headless on its virtual clock in a scratch folder that holds the
+// production's data (linked from demo/) and a script of the test's choosing, and saves the
+// frames at the requested clock values.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct ShotImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+struct ShotRun {
+  std::string script;          // script.dlx text; empty: the production's own script
+  std::vector<int> shots;      // clock values to save
+  int width = 320, height = 240;
+  int fps = 60;
+  std::string extraArgs;       // more options for the program
+};
+
+struct ShotResult {
+  int exitCode = -1;
+  std::string stderrText;
+  std::map<int, ShotImage> images;  // by clock value
+  std::string folder;               // where the run happened (kept for inspection on failure)
+};
+
+// True when demo/ holds the production's data, so scene tests can run.
+bool DemoDataPresent();
+ShotResult RenderShots(const ShotRun& run);
+// Reads a PNG file into an image (empty on failure).
+ShotImage ReadPng(const std::string& path);
+// The largest difference of any channel between two images of the same size, or 256 when
+// their sizes differ.
+int MaxDifference(const ShotImage& a, const ShotImage& b);
+// Share of pixels differing by more than Tolerance in any channel.
+double DifferingShare(const ShotImage& a, const ShotImage& b, int tolerance);
+
+// Compares Image with the committed reference tests/scenes/reference/NAME.png: passes when
+// at most Share of pixels differ by more than Tolerance. With CL_UPDATE_REFERENCES=1 in the
+// environment it writes the reference instead.
+::testing::AssertionResult MatchesReference(const ShotImage& image, const std::string& name,
+                                            int tolerance = 24, double share = 0.02);
