@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/fx/overlay.h"
 #include "engine/window.h"
@@ -70,7 +72,12 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(name.c_str(), OverlayFrame, size.width, size.height, tail,
                                    layers)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseRealTime()
+          // With --benchmark_repetitions, the fastest run is the best estimate of the cost on
+          // a machine that other work shares.
+          ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+          });
     };
     add("CaptureAndRedraw/" + px, Tail::Capture, 0);
     for (const Kind& kind : kinds)
