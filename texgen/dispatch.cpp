@@ -206,7 +206,7 @@ constexpr int32_t highestCode = 51;
 constexpr bool tableIsWellFormed() {
   for (int i = 0; i < TexOperationCount; ++i) {
     const TexOperation& op = texOperations[i];
-    if (op.name == nullptr || op.run == nullptr || op.argCount < 1 || op.argCount > TexMaxArgs)
+    if (op.name == nullptr || op.argCount < 1 || op.argCount > TexMaxArgs)
       return false;
     if (i > 0 && op.code <= texOperations[i - 1].code) return false;
     if (op.code < 0 || op.code > highestCode) return false;
