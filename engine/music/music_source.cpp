@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
+#include <cstdint>
 
 #include "engine/music/music_errors.h"
 
@@ -28,6 +28,8 @@ sf_count_t ViewSeek(sf_count_t offset, int whence, void* user) {
   sf_count_t base = whence == SEEK_CUR ? source->viewPos
                     : whence == SEEK_END ? source->viewSize
                                          : 0;
+  // A header's wild numbers must not overflow the position.
+  if (offset > 0 && base > INT64_MAX - offset) return -1;
   sf_count_t target = base + offset;
   if (target < 0) return -1;
   source->viewPos = target;
@@ -75,7 +77,7 @@ void ToStereo(const float* raw, int channels, int frames, float* dest) {
 }
 
 SNDFILE* OpenDecoder(MusicSource* source, SF_INFO* format) {
-  static SF_VIRTUAL_IO io = {ViewLength, ViewSeek, ViewRead, ViewWrite, ViewTell};
+  SF_VIRTUAL_IO io = {ViewLength, ViewSeek, ViewRead, ViewWrite, ViewTell};  // copied on open
   source->viewPos = 0;
   *format = SF_INFO{};
   return sf_open_virtual(&io, SFM_READ, format, source);

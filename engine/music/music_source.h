@@ -16,6 +16,7 @@ constexpr int MusicChannels = 2;   // interleaved left, right
 struct sf_private_tag;  // libsndfile's SNDFILE
 struct SRC_STATE_tag;   // libsamplerate's SRC_STATE
 
+// The decoder and the resampler keep the record's address: it must not move while open.
 struct MusicSource {
   int fd = -1;
   int64_t fileOffset = 0;  // where the music starts inside the file
