@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "texgen/layers.h"
+#include "texgen/single_rounding.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ void sineDistort(int src, int dst, float fy, float ax, float fx, float ay) {
     const float ox = single(ax * std::sin(static_cast<Ext>(fy) * y));
     for (int32_t x = 0; x < layerWidth; ++x) {
       const float sx = single(static_cast<Ext>(ox) + x);
-      const float sy = single(y + ay * std::sin(static_cast<Ext>(fx) * x));
+      // fx * x is exact in double as well (a single times a column number).
+      const double angle = static_cast<double>(fx) * x;
+      const float sy = singleOf(y + ay * std::sin(angle), doubleErrorBound(std::fabs(ay) + y),
+                                [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
       writePixel(dst, x, y, sampleCopy(sx, sy));
     }
   }
@@ -63,8 +67,10 @@ void twirlLayer(int src, int dst, float strength, float radiusScale) {
         continue;
       }
       const float a = single(static_cast<Ext>(strength) * t * t * c);
-      const float cs = single(std::cos(static_cast<Ext>(a)));
-      const float sn = single(std::sin(static_cast<Ext>(a)));
+      const double cd = std::cos(static_cast<double>(a));
+      const double sd = std::sin(static_cast<double>(a));
+      const float cs = singleOf(cd, doubleErrorBound(cd), [=] { return std::cos(static_cast<Ext>(a)); });
+      const float sn = singleOf(sd, doubleErrorBound(sd), [=] { return std::sin(static_cast<Ext>(a)); });
       const float sx = single(static_cast<Ext>(dx) * cs - static_cast<Ext>(dy) * sn + halfW);
       const float sy = single(static_cast<Ext>(dx) * sn + static_cast<Ext>(dy) * cs + halfH);
       writePixel(dst, x, y, sampleCopy(sx, sy));
@@ -193,10 +199,16 @@ void tunnelDistort(int src, int dst, float depth) {
       const float dx = single(x - halfW);
       if (dx != 0.0f) {
         const float inv = single(1.0L / dx);
-        const float a = single(std::atan(static_cast<Ext>(dy) * inv));
+        // dy * inv is exact in double too; the angle lies within +-pi/2.
+        const double ad = std::atan(static_cast<double>(dy) * inv);
+        const float a = singleOf(ad, doubleErrorBound(ad),
+                                 [=] { return std::atan(static_cast<Ext>(dy) * inv); });
         const Ext around = static_cast<Ext>(a) * k;
         u = inv > 0.0f ? single(around + halfW) : single(around);
-        v = single(std::fabs(std::cos(static_cast<Ext>(a)) * depth * inv));
+        const double depthScale = static_cast<double>(depth) * inv;
+        const double vd = std::fabs(std::cos(static_cast<double>(a)) * depthScale);
+        v = singleOf(vd, doubleErrorBound(vd),
+                     [=] { return std::fabs(std::cos(static_cast<Ext>(a)) * depth * inv); });
       }
       writePixel(dst, x, y, sampleCopy(u, v));
     }
@@ -225,7 +237,9 @@ void sculptureLayer(int src, int dst) {
         if (gx == 0) {
           value = gy > 0 ? 196 : (gy == 0 ? 128 : 64);
         } else {
-          const float a = single(std::atan(static_cast<Ext>(gy) / gx));
+          const double ad = std::atan(static_cast<double>(gy) / gx);
+          const float a = singleOf(ad, doubleErrorBound(ad),
+                                   [=] { return std::atan(static_cast<Ext>(gy) / gx); });
           // The right half of the circle is centred on 127.5; the left half comes out
           // negative for a falling gradient and wraps into the top of the byte range.
           const Ext scaled = gx > 0 ? 127.5L + static_cast<Ext>(k) * a : static_cast<Ext>(k) * a;
@@ -245,8 +259,11 @@ void logPolLayer(int src, int dst) {
     const float r = single(std::exp(static_cast<Ext>(y) * k));
     for (int32_t x = 0; x < layerWidth; ++x) {
       const float a = single(static_cast<Ext>(x) * k);
-      const float sx = single(r * std::cos(static_cast<Ext>(a)) + cx);
-      const float sy = single(r * std::sin(static_cast<Ext>(a)) + cy);
+      const double bound = doubleErrorBound(static_cast<double>(r) + cx + cy);
+      const float sx = singleOf(r * std::cos(static_cast<double>(a)) + cx, bound,
+                                [=] { return r * std::cos(static_cast<Ext>(a)) + cx; });
+      const float sy = singleOf(r * std::sin(static_cast<double>(a)) + cy, bound,
+                                [=] { return r * std::sin(static_cast<Ext>(a)) + cy; });
       writePixel(TexScratchLayer, x, y, sampleLayer(src, sx, sy));
     }
   }
