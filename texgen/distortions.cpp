@@ -27,7 +27,7 @@ inline int32_t wrapAdd(int32_t x, uint32_t offset, int32_t mask) {
   return static_cast<int32_t>((static_cast<uint32_t>(x) + offset) & static_cast<uint32_t>(mask));
 }
 
-// Copies the halfW pixels of row ys starting at column xs to row yd, column xs.
+// Copies count pixels of row ys, starting at column xs, to the same columns of row yd.
 void copyRowSegment(int layer, int32_t xs, int32_t ys, int32_t yd, int32_t count) {
   std::memmove(pixelAt(layer, xs, yd), pixelAt(layer, xs, ys), static_cast<size_t>(count) * 3);
 }
