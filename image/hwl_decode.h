@@ -11,11 +11,12 @@
 // colour, none for any other depth.
 size_t HwlPixelBytes(const HwlHeader& header);
 
-// Dequantises, inverts the wavelet and converts the planes into Pixels (HwlPixelBytes of
-// them). False, with the reason in Problem, when the header is not decodable or the working
-// planes cannot be allocated; Pixels is then untouched.
-bool DecodeHwlPlanes(const HwlHeader& header, const HwlPlanes& planes, uint8_t* pixels,
-                     std::string* problem = nullptr);
+// Dequantises, inverts the wavelet and converts the planes into Pixels, sized to
+// HwlPixelBytes. False, with the reason in Problem, when the header is not decodable, a plane
+// is smaller than the picture or the working planes cannot be allocated; Pixels is then
+// untouched.
+bool DecodeHwlPlanes(const HwlHeader& header, const HwlPlanes& planes,
+                     std::vector<uint8_t>* pixels, std::string* problem = nullptr);
 
 // Reads and decodes a file. Header is always filled from the file. With Allocate the pixel
 // buffer is sized to the picture; without it the caller's buffer is used when it is large

@@ -54,6 +54,23 @@ std::string HwlHeaderProblem(const HwlHeader& header);
 // meaningful for a header without a problem.
 uint64_t HwlBodySize(const HwlHeader& header);
 
+// Where each plane's scale table, symbol bytes and value bytes lie in a body.
+struct HwlBodyStreams {
+  double scales[3][HwlScaleTableSize] = {};
+  const uint8_t* symbols[3] = {};
+  const uint8_t* values[3] = {};
+};
+
+// Checks the header, the body's length and that each plane has symbols enough to fill it,
+// then finds the streams. False, with the reason in Problem, when a check fails.
+bool HwlLocateStreams(const HwlHeader& header, const uint8_t* body, size_t size,
+                      HwlBodyStreams* streams, std::string* problem = nullptr);
+
+// Decodes plane P's stream into Plane (width x height coefficients). False, with the reason
+// in Problem, for a stream that does not fill the plane exactly.
+bool HwlDecodeStream(const HwlHeader& header, const HwlBodyStreams& streams, int p,
+                     int32_t* plane, std::string* problem = nullptr);
+
 // Decodes a body of exactly HwlBodySize bytes into Planes. False, with the reason in Problem
 // (when given), for a stream that does not fill its plane exactly: a run past the end of the
 // plane, a symbol whose value or high part is missing, symbols that end early, or planes
@@ -64,6 +81,11 @@ bool HwlParseBody(const HwlHeader& header, const uint8_t* body, size_t size, Hwl
 // Opens the file, reads its header, closes it. Throws IoError "File not found" for a missing
 // file and "Read past end of file" for one shorter than a header.
 HwlHeader ReadHwlHeader(const char* fileName);
+
+// Reads the header and the body bytes it announces. Throws IoError as ReadHwlPlanes; false,
+// reading nothing beyond the header, when the header is not decodable.
+bool ReadHwlFileBody(const char* fileName, HwlHeader* header, std::vector<uint8_t>* body,
+                     std::string* problem = nullptr);
 
 // Reads header and body. Throws IoError as above, and "Read past end of file" when the file
 // is shorter than its header announces. Returns false (Header filled, Planes untouched) when

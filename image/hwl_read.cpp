@@ -146,17 +146,17 @@ uint64_t HwlBodySize(const HwlHeader& header) {
   return size;
 }
 
-bool HwlParseBody(const HwlHeader& header, const uint8_t* body, size_t size, HwlPlanes* planes,
-                  std::string* problem) {
+bool HwlLocateStreams(const HwlHeader& header, const uint8_t* body, size_t size,
+                      HwlBodyStreams* streams, std::string* problem) {
   const std::string headerProblem = HwlHeaderProblem(header);
   if (!headerProblem.empty()) return Fail(problem, headerProblem);
   if (size < HwlBodySize(header)) return Fail(problem, ReadPastEnd);
   const int planeCount = HwlPlaneCount(header);
   const int tableEntries = header.levels + 2;
-  const size_t count = size_t(header.width) * header.height;
+  const uint64_t count = uint64_t(header.width) * header.height;
   for (int p = 0; p < planeCount; ++p) {
     // Each symbol stands for at most 2^(b+1) coefficients (a run takes two symbols for up to
-    // 2^(b+2) zeros), so a stream too short to fill its plane is refused before the plane
+    // 2^(b+2) zeros), so a stream too short to fill its plane is refused before any plane
     // is allocated.
     if (uint64_t(header.symbolCount[p]) << (header.valueBits[p] + 1) < count)
       return Fail(problem, "plane " + std::to_string(p) + " has too few symbols (" +
@@ -165,21 +165,39 @@ bool HwlParseBody(const HwlHeader& header, const uint8_t* body, size_t size, Hwl
   }
   size_t at = 0;
   for (int p = 0; p < planeCount; ++p) {
-    for (int i = 0; i < tableEntries; ++i, at += 8) planes->scales[p][i] = LoadDouble(body + at);
-    for (int i = tableEntries; i < HwlScaleTableSize; ++i) planes->scales[p][i] = 0;
+    for (int i = 0; i < tableEntries; ++i, at += 8) streams->scales[p][i] = LoadDouble(body + at);
+    for (int i = tableEntries; i < HwlScaleTableSize; ++i) streams->scales[p][i] = 0;
   }
+  for (int p = 0; p < planeCount; ++p) {
+    streams->symbols[p] = body + at;
+    at += size_t(SymbolBytes(header.symbolCount[p]));
+    streams->values[p] = body + at;
+    at += size_t(ValueBytes(header.valueCount[p], header.valueBits[p]));
+  }
+  return true;
+}
+
+bool HwlDecodeStream(const HwlHeader& header, const HwlBodyStreams& streams, int p,
+                     int32_t* plane, std::string* problem) {
+  std::string streamProblem;
+  if (HwlDecodePlaneStream(streams.symbols[p], header.symbolCount[p], streams.values[p],
+                           header.valueCount[p], header.valueBits[p], plane,
+                           size_t(header.width) * header.height, &streamProblem))
+    return true;
+  return Fail(problem, "plane " + std::to_string(p) + ": " + streamProblem);
+}
+
+bool HwlParseBody(const HwlHeader& header, const uint8_t* body, size_t size, HwlPlanes* planes,
+                  std::string* problem) {
+  HwlBodyStreams streams;
+  if (!HwlLocateStreams(header, body, size, &streams, problem)) return false;
+  std::copy(&streams.scales[0][0], &streams.scales[0][0] + 3 * HwlScaleTableSize,
+            &planes->scales[0][0]);
   try {
-    for (int p = 0; p < planeCount; ++p) {
-      const uint8_t* symbols = body + at;
-      at += size_t(SymbolBytes(header.symbolCount[p]));
-      const uint8_t* values = body + at;
-      at += size_t(ValueBytes(header.valueCount[p], header.valueBits[p]));
+    for (int p = 0; p < HwlPlaneCount(header); ++p) {
       std::vector<int32_t>& plane = planes->coefficients[p];
-      plane.resize(count);
-      std::string streamProblem;
-      if (!HwlDecodePlaneStream(symbols, header.symbolCount[p], values, header.valueCount[p],
-                                header.valueBits[p], plane.data(), count, &streamProblem))
-        return Fail(problem, "plane " + std::to_string(p) + ": " + streamProblem);
+      plane.resize(size_t(header.width) * header.height);
+      if (!HwlDecodeStream(header, streams, p, plane.data(), problem)) return false;
     }
   } catch (const std::bad_alloc&) {
     return Fail(problem, "planes of " + std::to_string(header.width) + "x" +
@@ -193,15 +211,22 @@ HwlHeader ReadHwlHeader(const char* fileName) {
   return ReadHeaderFrom(closer.file);
 }
 
-bool ReadHwlPlanes(const char* fileName, HwlHeader* header, HwlPlanes* planes,
-                   std::string* problem) {
+bool ReadHwlFileBody(const char* fileName, HwlHeader* header, std::vector<uint8_t>* body,
+                     std::string* problem) {
   FileCloser closer{OpenForReading(fileName)};
   *header = ReadHeaderFrom(closer.file);
   const std::string headerProblem = HwlHeaderProblem(*header);
   if (!headerProblem.empty()) return Fail(problem, headerProblem);
-  std::vector<uint8_t> body = ReadBody(HwlBodySize(*header), [&](uint8_t* to, size_t n) {
+  *body = ReadBody(HwlBodySize(*header), [&](uint8_t* to, size_t n) {
     return std::fread(to, 1, n, closer.file);
   });
+  return true;
+}
+
+bool ReadHwlPlanes(const char* fileName, HwlHeader* header, HwlPlanes* planes,
+                   std::string* problem) {
+  std::vector<uint8_t> body;
+  if (!ReadHwlFileBody(fileName, header, &body, problem)) return false;
   return HwlParseBody(*header, body.data(), body.size(), planes, problem);
 }
 

@@ -14,54 +14,58 @@ bool Fail(std::string* problem, const std::string& text) {
 bool HwlDecodePlaneStream(const uint8_t* symbols, uint32_t symbolCount, const uint8_t* values,
                           uint32_t valueCount, int valueBits, int32_t* plane, size_t count,
                           std::string* problem) {
-  const uint32_t mask = (uint32_t(1) << valueBits) - 1;
-  auto symbolAt = [symbols](uint32_t j) { return (symbols[j >> 2] >> ((j & 3) * 2)) & 3; };
-  // Value n occupies stream bits n*b .. n*b+b-1; it spills into the next byte only when its
-  // bits cross a byte boundary, and that byte is then inside the value bytes.
-  auto valueAt = [values, valueBits, mask](uint32_t n) {
-    const uint64_t bit = uint64_t(n) * uint64_t(valueBits);
-    const size_t at = size_t(bit >> 3);
-    const unsigned shift = unsigned(bit & 7);
-    uint32_t v = uint32_t(values[at]) >> shift;
-    if (shift + unsigned(valueBits) > 8) v |= uint32_t(values[at + 1]) << (8 - shift);
-    return int32_t(v & mask);
-  };
+  // The values are unpacked first, with one 0 behind the last: the loop below then reads the
+  // value of every symbol without a branch and counts only the ones it uses.
+  std::vector<uint8_t> unpacked(size_t(valueCount) + 1, 0);
+  if (valueBits == 8) {
+    std::copy(values, values + valueCount, unpacked.begin());
+  } else {
+    const uint32_t mask = (uint32_t(1) << valueBits) - 1;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    const uint8_t* next = values;
+    for (uint32_t n = 0; n < valueCount; ++n) {
+      if (pendingBits < valueBits) {
+        pending |= uint32_t(*next++) << pendingBits;
+        pendingBits += 8;
+      }
+      unpacked[n] = uint8_t(pending & mask);
+      pending >>= valueBits;
+      pendingBits -= valueBits;
+    }
+  }
+  const uint8_t* value = unpacked.data();
   size_t c = 0;
   uint32_t j = 0, n = 0;
   while (c < count) {
     if (j >= symbolCount)
       return Fail(problem, "symbols end at coefficient " + std::to_string(c) + " of " +
                                std::to_string(count));
-    const unsigned symbol = symbolAt(j);
-    if (symbol != 0 && n >= valueCount)
-      return Fail(problem, "values end at coefficient " + std::to_string(c));
-    switch (symbol) {
-      case 0:
-        plane[c++] = 0;
-        j += 1;
-        break;
-      case 1: {
-        if (j + 1 >= symbolCount)
-          return Fail(problem, "run at coefficient " + std::to_string(c) + " has no length");
-        const size_t run = (size_t(symbolAt(j + 1)) << valueBits) + size_t(valueAt(n)) + 1;
-        if (run > count - c)
-          return Fail(problem, "run of " + std::to_string(run) + " at coefficient " +
-                                   std::to_string(c) + " passes the end of the plane");
-        std::fill(plane + c, plane + c + run, 0);
-        c += run;
-        j += 2;
-        n += 1;
-        break;
-      }
-      case 2:
-        plane[c++] = valueAt(n++);
-        j += 1;
-        break;
-      default:
-        plane[c++] = -valueAt(n++);
-        j += 1;
-        break;
+    const uint32_t symbol = (symbols[j >> 2] >> ((j & 3) * 2)) & 3;
+    if (symbol == 1) {
+      if (n >= valueCount) return Fail(problem, "values end at coefficient " + std::to_string(c));
+      if (j + 1 >= symbolCount)
+        return Fail(problem, "run at coefficient " + std::to_string(c) + " has no length");
+      const uint32_t high = (symbols[(j + 1) >> 2] >> (((j + 1) & 3) * 2)) & 3;
+      const size_t run = (size_t(high) << valueBits) + value[n] + 1;
+      if (run > count - c)
+        return Fail(problem, "run of " + std::to_string(run) + " at coefficient " +
+                                 std::to_string(c) + " passes the end of the plane");
+      std::fill(plane + c, plane + c + run, 0);
+      c += run;
+      j += 2;
+      n += 1;
+      continue;
     }
+    // Symbols 0, 2 and 3: zero, the value, minus the value; only 2 and 3 take a value.
+    const uint32_t used = symbol >> 1;
+    const int32_t negative = int32_t(symbol & 1);
+    if (n + used > valueCount)
+      return Fail(problem, "values end at coefficient " + std::to_string(c));
+    const int32_t magnitude = value[n] & -int32_t(used);
+    plane[c++] = (magnitude ^ -negative) + negative;
+    n += used;
+    j += 1;
   }
   return true;
 }

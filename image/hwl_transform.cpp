@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "image/hwl_bands.h"
@@ -14,31 +15,32 @@ constexpr double HalfRoot2 = HwlHaarScale;
 constexpr double Own = 0.8;
 constexpr double Neighbour = 0.2;
 
-// A middle pair (neither the first nor the last) of a sequence. S and D point at pair k, Step is
-// the distance between neighbouring pairs; Second means k = 1, SecondLast k = n - 2, where the
-// look two pairs away would leave the sequence.
-inline void MiddlePair(const double* s, const double* d, ptrdiff_t step, bool second,
-                       bool secondLast, double* even, double* odd) {
-  const double sk = s[0], dk = d[0];
-  if (dk != 0) {
-    *even = (sk + dk) * HalfRoot2;
-    *odd = (sk - dk) * HalfRoot2;
-    return;
-  }
-  const double prev = s[-step], next = s[step];
-  if (d[-step] == 0 && sk != next && (secondLast || next != s[2 * step]))
-    *even = (Own * sk + Neighbour * prev) * HalfRoot2;
-  else
-    *even = sk * HalfRoot2;
-  if (d[step] == 0 && sk != prev && (second || prev != s[-2 * step]))
-    *odd = (Own * sk + Neighbour * next) * HalfRoot2;
-  else
-    *odd = sk * HalfRoot2;
+// Stands in for an approximation outside the sequence: it differs from every value, so the
+// rule's "k = 1 or ..." and "k = n - 2 or ..." clauses hold without a test of k.
+constexpr double Outside = std::numeric_limits<double>::quiet_NaN();
+
+// A middle pair (neither the first nor the last): plain Haar, or where its detail is zero and
+// the rule asks, the blend towards a neighbour. Prev2 and Next2 are the approximations two
+// pairs away, Outside where those lie beyond the sequence. Both candidates are computed and
+// one is selected: whether a detail is zero follows no pattern a branch predictor could learn,
+// and without branches the loops over rows vectorise.
+inline void MiddlePair(double sk, double dk, double prev, double next, double prev2,
+                       double next2, double dPrev, double dNext, double* even, double* odd) {
+  const bool zero = dk == 0;
+  const bool blendEven = zero & (dPrev == 0) & (sk != next) & (next != next2);
+  const bool blendOdd = zero & (dNext == 0) & (sk != prev) & (prev != prev2);
+  const double plainEven = (sk + dk) * HalfRoot2;
+  const double plainOdd = (sk - dk) * HalfRoot2;
+  const double towardsPrev = (Own * sk + Neighbour * prev) * HalfRoot2;
+  const double towardsNext = (Own * sk + Neighbour * next) * HalfRoot2;
+  *even = blendEven ? towardsPrev : plainEven;
+  *odd = blendOdd ? towardsNext : plainOdd;
 }
 
 // One inverse step on the W x H region: columns of Source into A, then rows of A into Target.
+// Outside holds W copies of Outside, the row two pairs beyond either end.
 void InverseStep(const double* source, double* target, int w, int h, ptrdiff_t stride,
-                 double* a) {
+                 double* a, const double* outside) {
   const int n = h / 2;
   for (int k = 0; k < n; ++k) {
     const double* s = source + k * stride;
@@ -50,10 +52,17 @@ void InverseStep(const double* source, double* target, int w, int h, ptrdiff_t s
         even[x] = (s[x] + d[x]) * HalfRoot2;
         odd[x] = (s[x] - d[x]) * HalfRoot2;
       }
-    } else {
-      for (int x = 0; x < w; ++x)
-        MiddlePair(s + x, d + x, stride, k == 1, k == n - 2, even + x, odd + x);
+      continue;
     }
+    const double* prev2 = k >= 2 ? s - 2 * stride : outside;
+    const double* next2 = k + 2 < n ? s + 2 * stride : outside;
+    const double* prev = s - stride;
+    const double* next = s + stride;
+    const double* dPrev = d - stride;
+    const double* dNext = d + stride;
+    for (int x = 0; x < w; ++x)
+      MiddlePair(s[x], d[x], prev[x], next[x], prev2[x], next2[x], dPrev[x], dNext[x],
+                 even + x, odd + x);
   }
   if (h % 2 != 0) {
     for (int x = 0; x < w; ++x) a[(h - 1) * stride + x] = source[(h - 1) * stride + x];
@@ -113,25 +122,39 @@ void DequantisePlane(const int32_t* coefficients, double* plane, int width, int 
 }
 
 void HwlInversePairs(const double* s, const double* d, double* x, int n) {
-  for (int k = 0; k < n; ++k) {
-    if (k == 0 || k == n - 1) {
-      x[2 * k] = (s[k] + d[k]) * HalfRoot2;
-      x[2 * k + 1] = (s[k] - d[k]) * HalfRoot2;
-    } else {
-      MiddlePair(s + k, d + k, 1, k == 1, k == n - 2, x + 2 * k, x + 2 * k + 1);
-    }
+  if (n < 1) return;
+  x[0] = (s[0] + d[0]) * HalfRoot2;
+  x[1] = (s[0] - d[0]) * HalfRoot2;
+  // k = 1 and k = n - 2 look two pairs beyond the ends; the pairs between them do not.
+  if (n > 2)
+    MiddlePair(s[1], d[1], s[0], s[2], Outside, n > 3 ? s[3] : Outside, d[0], d[2], x + 2, x + 3);
+  for (int k = 2; k < n - 2; ++k)
+    MiddlePair(s[k], d[k], s[k - 1], s[k + 1], s[k - 2], s[k + 2], d[k - 1], d[k + 1], x + 2 * k,
+               x + 2 * k + 1);
+  if (n > 3)
+    MiddlePair(s[n - 2], d[n - 2], s[n - 3], s[n - 1], s[n - 4], Outside,
+               d[n - 3], d[n - 1], x + 2 * n - 4, x + 2 * n - 3);
+  if (n > 1) {
+    x[2 * n - 2] = (s[n - 1] + d[n - 1]) * HalfRoot2;
+    x[2 * n - 1] = (s[n - 1] - d[n - 1]) * HalfRoot2;
   }
 }
 
 void InverseWavelet(double* source, double* target, int width, int height, int stride,
                     int totalHeight, int level) {
+  std::vector<double> scratch(size_t(stride) * size_t(height));
+  InverseWavelet(source, target, width, height, stride, totalHeight, level, scratch.data());
+}
+
+void InverseWavelet(double* source, double* target, int width, int height, int stride,
+                    int totalHeight, int level, double* scratch) {
   assert(level >= 0 && height <= totalHeight);
   (void)totalHeight;
-  std::vector<double> a(size_t(stride) * size_t(height));
+  const std::vector<double> outside(size_t(width), Outside);
   // Repeated halving of the region is a shift for sizes that are not negative.
   for (int step = level; step >= 0; --step)
     InverseStep(source, step == 0 ? target : source, width >> step, height >> step, stride,
-                a.data());
+                scratch, outside.data());
 }
 
 void ForwardWavelet(double* source, double* target, int width, int height, int stride,
@@ -168,8 +191,9 @@ void RgbToYuv(const double* r, const double* g, const double* b, double* y, doub
 }
 
 uint8_t HwlSampleToByte(double value) {
-  if (!(value > 0)) return 0;
-  if (value >= 255) return 255;
+  // Written as two selections (not-a-number fails the first) so loops over planes vectorise.
+  value = value > 0 ? value : 0;
+  value = value < 255 ? value : 255;
   return uint8_t((value + RoundingBias) - RoundingBias);
 }
 

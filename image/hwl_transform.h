@@ -28,6 +28,10 @@ void DequantisePlane(const int32_t* coefficients, double* plane, int width, int 
 // neighbours (see HwlInversePairs). An odd region's last row or column is carried over as is.
 void InverseWavelet(double* source, double* target, int width, int height, int stride,
                     int totalHeight, int level);
+// The same with the caller's working space of Stride x Height doubles, so a decoder that
+// transforms several planes allocates it once.
+void InverseWavelet(double* source, double* target, int width, int height, int stride,
+                    int totalHeight, int level, double* scratch);
 
 // The inverse step on one sequence: N approximations S and N details D give 2N samples X.
 // First and last pairs, and every pair with a detail, are plain Haar; a middle pair with a

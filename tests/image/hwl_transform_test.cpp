@@ -57,6 +57,79 @@ TEST(HwlTransform, InverseStepAppliesThePairRuleToColumnsThenRows) {
     for (int x = 0; x < w; ++x) EXPECT_NEAR(out[y * w + x], want[x], 1e-12) << y << "," << x;
 }
 
+namespace {
+// The inverse step exactly as the rule reads, one sequence at a time, with nothing folded or
+// reordered: the model the fast decoder must match to the last bit.
+void LiteralPairs(const std::vector<double>& s, const std::vector<double>& d,
+                  std::vector<double>& x) {
+  const int n = int(s.size());
+  for (int k = 0; k < n; ++k) {
+    double even, odd;
+    if (k == 0 || k == n - 1 || d[k] != 0) {
+      even = (s[k] + d[k]) * r;
+      odd = (s[k] - d[k]) * r;
+    } else {
+      if (d[k - 1] == 0 && s[k] != s[k + 1] && (k == n - 2 || s[k + 1] != s[k + 2]))
+        even = (0.8 * s[k] + 0.2 * s[k - 1]) * r;
+      else
+        even = s[k] * r;
+      if (d[k + 1] == 0 && s[k] != s[k - 1] && (k == 1 || s[k - 1] != s[k - 2]))
+        odd = (0.8 * s[k] + 0.2 * s[k + 1]) * r;
+      else
+        odd = s[k] * r;
+    }
+    x[2 * k] = even;
+    x[2 * k + 1] = odd;
+  }
+}
+
+void LiteralInverse(std::vector<double>& plane, int w, int h, int stride, int level) {
+  if (level > 0) LiteralInverse(plane, w / 2, h / 2, stride, level - 1);
+  std::vector<double> a(plane.size()), b(plane.size());
+  const int n = h / 2, m = w / 2;
+  for (int x = 0; x < w; ++x) {
+    std::vector<double> s(n), d(n), out(2 * n);
+    for (int k = 0; k < n; ++k) {
+      s[k] = plane[k * stride + x];
+      d[k] = plane[(n + k) * stride + x];
+    }
+    LiteralPairs(s, d, out);
+    for (int i = 0; i < 2 * n; ++i) a[i * stride + x] = out[i];
+  }
+  for (int y = 0; y < h; ++y) {
+    std::vector<double> s(m), d(m), out(2 * m);
+    for (int k = 0; k < m; ++k) {
+      s[k] = a[y * stride + k];
+      d[k] = a[y * stride + m + k];
+    }
+    LiteralPairs(s, d, out);
+    for (int i = 0; i < 2 * m; ++i) b[y * stride + i] = out[i];
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane[y * stride + x] = b[y * stride + x];
+}
+}  // namespace
+
+TEST(HwlTransform, InverseWaveletMatchesTheRuleAsWrittenToTheLastBit) {
+  struct Row { int w, h, level; int zeroPercent; };
+  // Regions of 6 and 8 samples have n = 3 and 4 pairs, where the two look-aheads meet.
+  const Row rows[] = {{64, 32, 3, 60}, {48, 80, 2, 90}, {16, 16, 0, 50}, {128, 8, 2, 95},
+                      {12, 12, 1, 70}, {6, 6, 0, 70},   {6, 6, 0, 85},  {24, 24, 2, 80},
+                      {8, 8, 0, 75}};
+  std::mt19937 random(5);
+  for (const Row& row : rows) {
+    // Few distinct values make equal neighbours common, so every clause of the rule decides.
+    std::uniform_int_distribution<int> value(-3, 3), percent(0, 99);
+    std::vector<double> plane(size_t(row.w * row.h));
+    for (double& p : plane) p = percent(random) < row.zeroPercent ? 0 : value(random) * 1.5;
+    std::vector<double> literal = plane, fast(plane.size());
+    LiteralInverse(literal, row.w, row.h, row.w, row.level);
+    InverseWavelet(plane.data(), fast.data(), row.w, row.h, row.w, row.h, row.level);
+    for (size_t i = 0; i < plane.size(); ++i)
+      ASSERT_EQ(fast[i], literal[i]) << row.w << "x" << row.h << " at " << i;
+  }
+}
+
 TEST(HwlTransform, ForwardThenInverseGivesThePlaneBackWhenNoDetailIsZero) {
   const int w = 32, h = 16, level = 2;
   std::mt19937 random(7);

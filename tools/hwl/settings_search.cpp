@@ -1,0 +1,117 @@
+// settings_search.cpp — measuring encoded pictures and searching encoder settings.
+#include "tools/hwl/settings_search.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "image/hwl_decode.h"
+#include "image/hwl_transform.h"
+
+namespace {
+constexpr double Peak = 255.0;
+constexpr int MaxFittingLevels = 16;
+const std::vector<double> Thresholds = {0, 1, 2, 4, 8, 16, 32};
+}  // namespace
+
+double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_t>& decoded) {
+  const size_t count = size_t(source.width) * size_t(source.height);
+  double squares = 0;
+  size_t samples = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* rgb = &source.rgb[3 * i];
+    if (grey) {
+      const double luma = 0.3 * rgb[0] + 0.59 * rgb[1] + 0.11 * rgb[2];
+      const double error = double(decoded[i]) - HwlSampleToByte(luma);
+      squares += error * error;
+      ++samples;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      // Decoded pixels are blue, green, red, 0.
+      const double error = double(decoded[4 * i + 2 - c]) - rgb[c];
+      squares += error * error;
+    }
+    samples += 3;
+  }
+  if (squares == 0) return std::numeric_limits<double>::infinity();
+  return 10 * std::log10(Peak * Peak / (squares / double(samples)));
+}
+
+EncodeResult EncodeAndMeasure(const RgbPicture& picture, const HwlEncoderSettings& settings) {
+  std::ostringstream out;
+  HwlEncodeRgb(out, picture.rgb.data(), picture.width, picture.height, settings);
+  EncodeResult result;
+  result.settings = settings;
+  const std::string bytes = out.str();
+  result.file.assign(bytes.begin(), bytes.end());
+  std::vector<uint8_t> decoded;
+  HwlHeader header;
+  if (DecodeHwlBytes(result.file.data(), result.file.size(), &decoded, &header))
+    result.psnr = DecodedPsnr(picture, settings.grey, decoded);
+  else
+    result.psnr = -std::numeric_limits<double>::infinity();
+  return result;
+}
+
+int FittingLevels(int width, int height, int preferred) {
+  for (int levels = preferred; levels >= 0; --levels) {
+    const int unit = 1 << (levels + 1);
+    if (width % unit == 0 && height % unit == 0) return levels;
+  }
+  return -1;
+}
+
+SearchSpace FullSearchSpace(int width, int height, bool grey) {
+  SearchSpace space;
+  for (int levels = 0; levels <= FittingLevels(width, height, MaxFittingLevels); ++levels)
+    space.levels.push_back(levels);
+  for (int bits = 1; bits <= 8; ++bits) space.lumaBits.push_back(bits);
+  space.chromaBits = grey ? std::vector<int>{8} : space.lumaBits;
+  space.thresholds = Thresholds;
+  space.grey = grey;
+  return space;
+}
+
+bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSpace& space,
+                        EncodeResult* best) {
+  bool found = false;
+  EncodeResult closest;
+  closest.psnr = -std::numeric_limits<double>::infinity();
+  for (int levels : space.levels) {
+    for (double threshold : space.thresholds) {
+      // A larger threshold only removes detail: once a threshold reaches the target with no
+      // widths at all, larger ones won't either.
+      bool unreachable = true;
+      for (int chroma : space.chromaBits) {
+        bool firstTooLarge = false;
+        for (size_t i = 0; i < space.lumaBits.size(); ++i) {
+          HwlEncoderSettings settings;
+          settings.levels = levels;
+          settings.threshold = threshold;
+          settings.grey = space.grey;
+          settings.valueBits[0] = space.lumaBits[i];
+          settings.valueBits[1] = settings.valueBits[2] = chroma;
+          EncodeResult result = EncodeAndMeasure(picture, settings);
+          if (found && result.file.size() >= best->file.size()) {
+            firstTooLarge = i == 0;
+            unreachable = false;
+            break;
+          }
+          if (result.psnr > closest.psnr) closest = result;
+          if (result.psnr >= target) {
+            *best = std::move(result);
+            found = true;
+            unreachable = false;
+            break;
+          }
+        }
+        // Wider chroma only adds bytes to a file that is already too large.
+        if (firstTooLarge) break;
+      }
+      if (unreachable) break;
+    }
+  }
+  if (!found) *best = std::move(closest);
+  return found;
+}
