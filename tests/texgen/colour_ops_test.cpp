@@ -259,3 +259,52 @@ TEST_F(ColourOps, SameLayerAsSourceAndDestinationGivesTheSameResult) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Every combine and colour operation in one chain at the production's size, each step's
+// layers hashed: a change of any rounding point, clamp or draw order shows here.
+TEST(ColourGolden, ChainAt256) {
+  initLayers(256, 256);
+  for (int32_t y = 0; y < 256; ++y)
+    for (int32_t x = 0; x < 256; ++x) {
+      writePixel(0, x, y, Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x * y >> 8)});
+      writePixel(1, x, y, Rgb{static_cast<uint8_t>((x ^ y) * 3), static_cast<uint8_t>(255 - x), static_cast<uint8_t>(x + y)});
+    }
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    uint64_t hash;
+  } steps[] = {
+      {"addLayers", [] { addLayers(0, 1, 2, 0.7f, 0.45f); }, 0x1d19bfa95d64a5e7ull},
+      {"mulLayers", [] { mulLayers(0, 1, 3, 1.3f, 0.9f); }, 0x73479f544d7e19baull},
+      {"randCombineLayers", [] { randCombineLayers(2, 3, 4, 0.6f, 0.35f); }, 0xa78549aa74a8b144ull},
+      {"minCombineLayers", [] { minCombineLayers(2, 3, 2, 1.1f, 0.8f); }, 0x5f9ce2779e034c37ull},
+      {"maxCombineLayers", [] { maxCombineLayers(0, 4, 3, 0.9f, 1.2f); }, 0x8b73e80218ea717bull},
+      {"xorLayers", [] { xorLayers(2, 3, 4, 1.5f, 0.75f); }, 0xf63d1f3b45789f21ull},
+      {"orLayers", [] { orLayers(4, 1, 4, 0.5f, 0.3f); }, 0xe1fc38126bb0120cull},
+      {"andLayers", [] { andLayers(4, 0, 3, 2.2f, 1.0f); }, 0x61befa07eb7932baull},
+      {"scaleLayerRGB", [] { scaleLayerRGB(3, 3, 1.3f, 0.7f, 2.1f); }, 0xa103a2283e97b743ull},
+      {"scaleLayerHSV", [] { scaleLayerHSV(2, 2, 1.4f, 1.2f, 0.9f); }, 0xddeca196dd2ba806ull},
+      {"adjustLayerRGB", [] { adjustLayerRGB(2, 3, 20, -35, 7); }, 0xce08bb4e76ac083bull},
+      {"adjustLayerHSV", [] { adjustLayerHSV(3, 3, 200.0f, -0.15f, 12.5f); }, 0x0a622566e879770aull},
+      {"sineLayerRGB", [] { sineLayerRGB(4, 4, 0.013f, 0.021f, 0.0077f); }, 0x9a10eda42928d024ull},
+      {"equalizeRGB", [] { equalizeRGB(3, 2); }, 0x56de24908591ae60ull},
+      {"stretchRGB", [] { stretchRGB(4, 4); }, 0xf4a8ee49135bb461ull},
+  };
+  for (const auto& s : steps) {
+    s.run();
+    uint64_t h = 0;
+    for (int l = 0; l < TexLayerCount; ++l) h = h * 31 + fnv1a(layers[l]);
+    EXPECT_EQ(h, s.hash) << s.what;
+  }
+  freeLayers();
+}
+
+}  // namespace

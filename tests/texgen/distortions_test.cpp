@@ -271,3 +271,44 @@ TEST_F(Distortions, MapDistortMayWriteIntoItsMap) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Every distortion in one chain at the production's size, each step's layer hashed: a change
+// of any rounding point, draw order or wrap shows here.
+TEST(DistortionGolden, ChainAt256) {
+  initLayers(256, 256);
+  fillPattern(0);
+  moveDistort(0, 1, 100, 37);
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    uint64_t hash;
+  } steps[] = {
+      {"sineDistort", [] { sineDistort(0, 2, 0.05f, 6.5f, 0.031f, -4.25f); }, 0x74f4a28d77fb18f7ull},
+      {"twirlLayer", [] { twirlLayer(2, 2, 2.5f, 0.8f); }, 0x49d4714d4e68ab73ull},
+      {"mapDistort", [] { mapDistort(2, 1, 2, 0.04f, -0.06f); }, 0x0bfff55f61aaca98ull},
+      {"tunnelDistort", [] { tunnelDistort(2, 3, 48.0f); }, 0x36307a56754e6390ull},
+      {"logPolLayer", [] { logPolLayer(3, 3); }, 0x12d485e40b875999ull},
+      {"sculptureLayer", [] { sculptureLayer(2, 4); }, 0x2eb475df4dd09654ull},
+      {"noiseDistort", [] { noiseDistort(4, 4, 31337, 3); }, 0xad13b23ff8efc480ull},
+      {"tileLayer", [] { tileLayer(3, 3); }, 0x499dc5b78ae682dfull},
+      {"kaleidLayer", [] { kaleidLayer(3, 4, 4); }, 0x2e5813d41112f174ull},
+      {"moveDistort", [] { moveDistort(4, 4, -70, 300); }, 0xbef443d6348a53f4ull},
+  };
+  for (const auto& s : steps) {
+    s.run();
+    uint64_t h = 0;
+    for (int l = 0; l < TexLayerCount; ++l) h = h * 31 + fnv1a(layers[l]);
+    EXPECT_EQ(h, s.hash) << s.what;
+  }
+  freeLayers();
+}
+
+}  // namespace
