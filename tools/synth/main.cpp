@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "engine/music/music_spectrum.h"
 #include "tools/synth/effects.h"
 #include "tools/synth/mix.h"
 #include "tools/synth/score.h"
 #include "tools/synth/sound_file.h"
-#include "tools/synth/spectrum.h"
 
 namespace {
 
@@ -35,12 +35,6 @@ int Usage() {
 int Fail(const std::string& what) {
   std::fprintf(stderr, "synth: %s\n", what.c_str());
   return 1;
-}
-
-std::vector<float> MonoOf(const StereoBuffer& b) {
-  std::vector<float> m(b.left.size());
-  for (size_t i = 0; i < m.size(); ++i) m[i] = 0.5f * (b.left[i] + b.right[i]);
-  return m;
 }
 
 int Render(const std::string& scorePath, const std::string& outPath, const std::string& wavPath) {
@@ -106,19 +100,28 @@ int Info(const std::string& path) {
 }
 
 int Bin(const std::string& path, int bin, double from, double to, double step) {
-  if (bin < 0 || bin >= SpectrumProbeBins || step <= 0) return Usage();
+  if (bin < 0 || bin >= SpectrumBins || step <= 0) return Usage();
   StereoBuffer b;
   int rate = 0;
   std::string e = SoundRead(path, b, rate);
   if (!e.empty()) return Fail(e);
-  std::vector<float> mono = MonoOf(b);
-  SpectrumProbe probe;
-  SpectrumProbeCreate(probe);
+  // The production's own analyser, fed the 1024 frames heard up to each moment.
+  MusicSpectrum spectrum;
+  if (!MusicSpectrumCreate(&spectrum)) return Fail("cannot set up the analyser");
+  std::vector<float> frames(2 * SpectrumWindowFrames);
+  float bins[SpectrumBins];
   for (double ms = from; ms <= to; ms += step) {
-    SpectrumProbeRun(probe, mono, static_cast<size_t>(ms * rate / 1000.0));
-    std::printf("%.1f,%.5f\n", ms, probe.bins[bin]);
+    long end = static_cast<long>(ms * rate / 1000.0);
+    for (int i = 0; i < SpectrumWindowFrames; ++i) {
+      long at = end - SpectrumWindowFrames + i;
+      bool inside = at >= 0 && static_cast<size_t>(at) < b.left.size();
+      frames[2 * i] = inside ? b.left[at] : 0.0f;
+      frames[2 * i + 1] = inside ? b.right[at] : 0.0f;
+    }
+    MusicSpectrumCompute(&spectrum, frames.data(), bins);
+    std::printf("%.1f,%.5f\n", ms, bins[bin]);
   }
-  SpectrumProbeFree(probe);
+  MusicSpectrumFree(&spectrum);
   return 0;
 }
 
