@@ -305,6 +305,46 @@ TEST_F(TexgenText, CompileRefusesBadLinesByNumberAndWritesNothing) {
   }
 }
 
+TEST_F(TexgenText, CompileSurvivesMangledText) {
+  // Deterministic mutations of a valid listing: every one compiles or is refused by line, and
+  // what compiles exports again as text that compiles to the same file.
+  LayerHistory recipe[TexLayerCount];
+  everyOperation(recipe);
+  writeBytes("in.tex", encodeTexHistories(recipe));
+  std::ostringstream listing, err;
+  ASSERT_EQ(TexgenExport(path("in.tex"), listing, err), 0);
+  const std::string text = listing.str();
+  const std::string alphabet = "(),;.-+e0123456789 \nlayertrufsxXnai";
+  uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
+  for (int round = 0; round < 500; ++round) {
+    std::string mangled = text;
+    for (int edits = 1 + next() % 4; edits > 0; --edits) {
+      const size_t at = next() % mangled.size();
+      switch (next() % 3) {
+        case 0: mangled[at] = alphabet[next() % alphabet.size()]; break;
+        case 1: mangled.erase(at, 1 + next() % 8); break;
+        default: mangled.insert(at, 1, alphabet[next() % alphabet.size()]); break;
+      }
+    }
+    writeText("m.txt", mangled);
+    std::remove(path("m.tex").c_str());
+    std::ostringstream problems;
+    const int code = TexgenCompile(path("m.txt"), path("m.tex"), problems);
+    ASSERT_TRUE(code == 0 || code == 1) << mangled;
+    if (code == 1) {
+      ASSERT_NE(problems.str().find("m.txt:"), std::string::npos) << problems.str();
+      ASSERT_FALSE(exists("m.tex"));
+      continue;
+    }
+    std::ostringstream again;
+    ASSERT_EQ(TexgenExport(path("m.tex"), again, problems), 0);
+    writeText("m2.txt", again.str());
+    ASSERT_EQ(TexgenCompile(path("m2.txt"), path("m2.tex"), problems), 0) << again.str();
+    ASSERT_EQ(readBytes("m2.tex"), readBytes("m.tex")) << mangled;
+  }
+}
+
 TEST_F(TexgenText, CompileWithoutItsTextFails) {
   std::ostringstream err;
   EXPECT_EQ(TexgenCompile(path("none.txt"), path("out.tex"), err), IoErrorExitCode);
