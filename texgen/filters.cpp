@@ -107,20 +107,21 @@ void edgeVLayer(int src, int dst) {
 
 void medianLayer(int src, int dst) {
   filter3x3(src, dst, [](const Neighbourhood& n) {
-    // Five slots in descending order, started with the first value and four zeros; a value
-    // enters only above the smallest slot. The smallest slot ends as the fifth largest.
-    int32_t slots[5] = {n[0][0], 0, 0, 0, 0};
-    for (int k = 1; k < 9; ++k) {
-      const int32_t v = n[k / 3][k % 3];
-      if (v <= slots[4]) continue;
-      int pos = 4;
-      while (pos > 0 && slots[pos - 1] < v) {
-        slots[pos] = slots[pos - 1];
-        --pos;
+    // The fifth largest of nine (what a five-slot running list of the largest values ends
+    // with), by the classic 19-exchange median network.
+    int32_t v[9] = {n[0][0], n[0][1], n[0][2], n[1][0], n[1][1], n[1][2], n[2][0], n[2][1], n[2][2]};
+    auto order = [&v](int i, int j) {
+      if (v[i] > v[j]) {
+        const int32_t t = v[i];
+        v[i] = v[j];
+        v[j] = t;
       }
-      slots[pos] = v;
-    }
-    return slots[4];
+    };
+    order(1, 2); order(4, 5); order(7, 8); order(0, 1); order(3, 4); order(6, 7);
+    order(1, 2); order(4, 5); order(7, 8); order(0, 3); order(5, 8); order(4, 7);
+    order(3, 6); order(1, 4); order(2, 5); order(4, 7); order(4, 2); order(6, 4);
+    order(4, 2);
+    return v[4];
   });
 }
 

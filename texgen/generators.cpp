@@ -92,11 +92,15 @@ void subPlasma(int layer, int step, int seed, int amplitude, bool colour) {
 
 void sinePlasma(int layer, float fx, float fy, float amplitude) {
   const float a = static_cast<float>(amplitude * 0.00390625L);
+  // The column term is the same in every row: one sine per column, not per pixel.
+  std::vector<long double> column(static_cast<size_t>(layerWidth));
+  for (int32_t x = 0; x < layerWidth; ++x)
+    column[x] = std::sin(fx * static_cast<long double>(x)) * 63.5L;
   for (int32_t y = 0; y < layerHeight; ++y) {
     const float r = static_cast<float>(std::sin(fy * static_cast<long double>(y)) * 63.5L + 127.0L);
     for (int32_t x = 0; x < layerWidth; ++x) {
       // No clamp: amplitudes above 258 push values past 255 and they wrap.
-      const long double v = (std::sin(fx * static_cast<long double>(x)) * 63.5L + r) * a;
+      const long double v = (column[x] + r) * a;
       const uint8_t c = static_cast<uint8_t>(truncateToInt(v));
       writePixel(layer, x, y, Rgb{c, c, c});
     }

@@ -59,7 +59,7 @@ BlendWeights cosineWeights(float fx, float fy) {
   return combineWeights(cosineWeight(fx), cosineWeight(fy));
 }
 
-Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
+Rgb blendPixelsExtended(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
   auto blend = [&w](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     const long double v = a * static_cast<long double>(w.w00) +
                           b * static_cast<long double>(w.w10) +
@@ -70,11 +70,36 @@ Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
              blend(p00.b, p10.b, p01.b, p11.b)};
 }
 
+// A weight that is 0 or at least 2^-30 is a whole multiple of 2^-53 (24-bit significand), so
+// value * weight * 2^53 is an integer below 2^61 and the four-term sum stays below 2^63.
+// Such sums need at most 63 significant bits: every extended-precision partial sum of the
+// blend is exact, and truncating the exact sum is a shift. That covers nearly every blend;
+// weights between 0 and 2^-30 take the extended path.
+static bool weightFitsFixedPoint(float w) {
+  return w == 0.0f || (w >= 0x1p-30f && w <= 1.0f);
+}
+
+Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
+  if (!(weightFitsFixedPoint(w.w00) && weightFitsFixedPoint(w.w10) &&
+        weightFitsFixedPoint(w.w01) && weightFitsFixedPoint(w.w11)))
+    return blendPixelsExtended(p00, p10, p01, p11, w);
+  constexpr double scale = 0x1p53;
+  const uint64_t k00 = static_cast<uint64_t>(w.w00 * scale);
+  const uint64_t k10 = static_cast<uint64_t>(w.w10 * scale);
+  const uint64_t k01 = static_cast<uint64_t>(w.w01 * scale);
+  const uint64_t k11 = static_cast<uint64_t>(w.w11 * scale);
+  auto blend = [=](uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    return static_cast<uint8_t>((a * k00 + b * k10 + c * k01 + d * k11) >> 53);
+  };
+  return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
+             blend(p00.b, p10.b, p01.b, p11.b)};
+}
+
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy) {
   return blendPixels(p00, p10, p01, p11, cosineWeights(fx, fy));
 }
 
-int64_t truncateToInt(long double v) {
+int64_t truncateToIntSlow(long double v) {
   // 2^63 is exact in extended precision; everything strictly inside converts exactly.
   constexpr long double limit = 9223372036854775808.0L;
   if (!(v > -limit && v < limit)) return INT64_MIN;

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 // Ten floats p0 … p9, little-endian binary32: the same 40 bytes as in a .tex file.
@@ -27,6 +29,8 @@ struct LayerHistory {
   int32_t codes[TexMaxOperations];
   OpParams params[TexMaxOperations];
 };
+// Pixels depend on 80-bit intermediate arithmetic: long double must be the x87 format.
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be 80-bit extended");
 static_assert(sizeof(OpParams) == 40, "OpParams is the 40-byte record of the file");
 static_assert(sizeof(LayerHistory) == 4404, "LayerHistory is the 4404-byte block of the file");
 
@@ -68,11 +72,30 @@ BlendWeights cosineWeights(float fx, float fy);
 float cosineWeight(float f);
 BlendWeights combineWeights(float wx, float wy);
 Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
+// The blend computed literally in extended precision; blendPixels gives the same pixels.
+Rgb blendPixelsExtended(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
 
 // Truncation toward zero of an extended value, as the machine's 64-bit conversion does it:
 // values outside the 64-bit range and NaN give the "integer indefinite" 0x8000000000000000,
 // whose low 32 and low 8 bits are 0. Never undefined behaviour.
-int64_t truncateToInt(long double v);
+//
+// The compiler's own conversion switches the x87 rounding mode twice per call, which made it
+// half the cost of a cosine blend. Inside ±2^61 this rounds by adding 1.5 * 2^63 (the sum's
+// last place is 1, so the significand holds the rounded integer), reads the integer from
+// the significand and steps it toward zero when rounding went away from zero.
+int64_t truncateToIntSlow(long double v);
+inline int64_t truncateToInt(long double v) {
+  constexpr long double shift = 13835058055282163712.0L;  // 1.5 * 2^63
+  constexpr long double fastRange = 2305843009213693952.0L;  // 2^61
+  if (!(v > -fastRange && v < fastRange)) return truncateToIntSlow(v);
+  const long double shifted = v + shift;
+  uint64_t significand;
+  std::memcpy(&significand, &shifted, sizeof significand);
+  int64_t n = static_cast<int64_t>(significand - 0xC000000000000000ull);
+  const long double rounded = shifted - shift;
+  if (v >= 0 ? rounded > v : rounded < v) n += v >= 0 ? -1 : 1;
+  return n;
+}
 
 // The bit-pattern square root: exact on powers of four, linear in between.
 float fastSqrt(float v);

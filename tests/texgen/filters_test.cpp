@@ -2,6 +2,7 @@
 // layer as source and destination changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,6 +148,20 @@ TEST_F(Filters, MedianIsTheFifthOfNine) {
   EXPECT_EQ(readPixel(1, 5, 5).r, 100);
   EXPECT_EQ(readPixel(2, 5, 5).r, 20);
   EXPECT_EQ(readPixel(3, 5, 5).r, 180);
+  // Random neighbourhoods with many ties: the fifth largest of the nine sorted values.
+  useSize(64, 64);
+  randSeed = 99;
+  for (uint8_t& b : layers[0]) b = static_cast<uint8_t>(nextRandom() % 7 * 40);
+  medianLayer(0, 1);
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      for (int c = 0; c < 3; ++c) {
+        std::vector<int> nine;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) nine.push_back(pixelAt(0, x + dx, y + dy)[c]);
+        std::sort(nine.begin(), nine.end());
+        ASSERT_EQ(pixelAt(1, x, y)[c], nine[4]) << x << "," << y << " channel " << c;
+      }
 }
 
 TEST_F(Filters, MotionBlurEqualsTheTriangleSum) {

@@ -71,6 +71,42 @@ TEST(CosineBlend, WeightsOfFractions) {
   }
 }
 
+TEST(CosineBlend, FixedPointPathEqualsExtendedArithmetic) {
+  uint32_t state = 2463534242u;
+  auto next = [&state]() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  // Fractions of every size, including tiny ones whose products fall below 2^-30, and the
+  // 1/step grids of the plasma.
+  for (int i = 0; i < 300000; ++i) {
+    float fx, fy;
+    if (i % 3 == 0) {
+      const int step = 1 + static_cast<int>(next() % 4096);
+      const float s = static_cast<float>(1.0L / step);
+      fx = static_cast<float>(static_cast<long double>(s) * (next() % step));
+      fy = static_cast<float>(static_cast<long double>(s) * (next() % step));
+    } else {
+      fx = std::ldexp(static_cast<float>(next() % 1000000) / 1000000.0f, -static_cast<int>(next() % 24));
+      fy = static_cast<float>(next() % 1000000) / 1000000.0f;
+    }
+    const BlendWeights w = cosineWeights(fx, fy);
+    auto pixel = [&next]() {
+      const uint32_t v = next();
+      return Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+    };
+    const Rgb a = pixel(), b = pixel(), c = pixel(), d = pixel();
+    ASSERT_TRUE(SamePixel(blendPixels(a, b, c, d, w), blendPixelsExtended(a, b, c, d, w)))
+        << "fx " << fx << " fy " << fy;
+  }
+  // Four equal weights of 0.25 keep a flat colour exactly.
+  const Rgb white{255, 255, 255};
+  const BlendWeights half = cosineWeights(0.5f, 0.5f);
+  EXPECT_TRUE(SamePixel(blendPixels(white, white, white, white, half), white));
+}
+
 class Sampling : public LayerTest {};
 
 TEST_F(Sampling, IntegerCoordinatesAndWrapAtEdges) {
@@ -101,6 +137,31 @@ TEST(FieldConversions, IntegersTruncateFlagsNeedExactlyOne) {
   const std::vector<std::pair<float, bool>> flags = {
       {1.0f, true}, {0.999f, false}, {2.0f, false}, {0.5f, false}, {0.0f, false}, {-1.0f, false}};
   for (const auto& c : flags) EXPECT_EQ(paramFlag(c.first), c.second) << "field " << c.first;
+}
+
+TEST(TruncateToInt, AgreesWithTheMachineConversion) {
+  const long double cases[] = {0.0L, -0.0L, 0.5L, -0.5L, 0.9999999999999999999L, 1.0L, 2.5L,
+                               3.5L, -2.5L, -2.7L, 254.99999999999999999L, 255.0L,
+                               -1.0000000000000000001L, 2305843009213693951.5L,
+                               -2305843009213693951.5L, 2305843009213693952.0L,
+                               4611686018427387903.5L, -4611686018427387903.5L,
+                               9223372036854775807.0L, 1e30L, -1e30L};
+  for (long double v : cases) EXPECT_EQ(truncateToInt(v), truncateToIntSlow(v)) << (double)v;
+  EXPECT_EQ(truncateToInt(std::numeric_limits<long double>::quiet_NaN()), INT64_MIN);
+  EXPECT_EQ(truncateToInt(std::numeric_limits<long double>::infinity()), INT64_MIN);
+  EXPECT_EQ(truncateToInt(-2.7L), -2);
+  EXPECT_EQ(truncateToInt(254.99999999999999999L), 254);
+  // Values around every integer of the channel range and fractions of all sizes.
+  uint64_t state = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const long double base = static_cast<long double>(static_cast<int64_t>(state % 2000) - 1000);
+    const long double fraction = std::ldexp(static_cast<long double>(state >> 40), -static_cast<int>(state % 64));
+    const long double v = (state & 1) ? base + fraction : base - fraction;
+    ASSERT_EQ(truncateToInt(v), truncateToIntSlow(v)) << (double)v;
+  }
 }
 
 class Dispatch : public LayerTest {};
