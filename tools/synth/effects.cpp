@@ -39,6 +39,13 @@ float AllpassStep(Allpass& a, float in) {
   return out;
 }
 
+// x * gain as a float, never past the ceiling even where rounding to float would nudge it over.
+float Limited(float x, double gain, double ceiling) {
+  float v = static_cast<float>(x * gain);
+  while (std::fabs(v) > ceiling) v = std::nextafter(v, 0.0f);
+  return v;
+}
+
 }  // namespace
 
 void ReverbAdd(const ReverbSettings& r, int sampleRate, const StereoBuffer& in, StereoBuffer& out) {
@@ -167,8 +174,8 @@ double LimiterApply(StereoBuffer& b, double ceiling, int sampleRate) {
     window[i % look] = held[i];
     double gain = std::min(sum / look, need[i]);
     deepest = std::min(deepest, gain);
-    b.left[i] = static_cast<float>(b.left[i] * gain);
-    b.right[i] = static_cast<float>(b.right[i] * gain);
+    b.left[i] = Limited(b.left[i], gain, ceiling);
+    b.right[i] = Limited(b.right[i], gain, ceiling);
   }
   return deepest < 1.0 ? GainToDb(deepest) : 0.0;
 }

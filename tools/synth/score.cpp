@@ -265,6 +265,7 @@ std::string ScoreParse(const std::string& text, Score& out) {
   std::string raw;
   int lineNo = 0;
   int open = -1;       // pattern taking step lines, or -1
+  int openLine = 0;    // its header line, where a pattern too short is reported
   int filled = 0;      // steps of the open pattern so far
   bool haveTempo = false, haveLength = false;
   auto fail = [&lineNo](const std::string& what) {
@@ -289,7 +290,7 @@ std::string ScoreParse(const std::string& text, Score& out) {
     }
     if (open >= 0) {
       std::string e = CheckPatternLength(s.patterns[open], filled);
-      if (!e.empty()) return fail(e);
+      if (!e.empty()) return "line " + std::to_string(openLine) + ": " + e;
       open = -1;
     }
     const std::string& cmd = w[0];
@@ -354,6 +355,7 @@ std::string ScoreParse(const std::string& text, Score& out) {
         return fail("pattern steps must be a whole number in 1..4096");
       s.patterns.push_back(p);
       open = static_cast<int>(s.patterns.size()) - 1;
+      openLine = lineNo;
       filled = 0;
     } else if (cmd == "play") {
       if (w.size() < 3) return fail("play takes a beat and a pattern");
@@ -416,7 +418,7 @@ std::string ScoreParse(const std::string& text, Score& out) {
   }
   if (open >= 0) {
     std::string e = CheckPatternLength(s.patterns[open], filled);
-    if (!e.empty()) return fail(e);
+    if (!e.empty()) return "line " + std::to_string(openLine) + ": " + e;
   }
   if (!haveTempo) return "the score has no tempo line";
   if (!haveLength) return "the score has no length line";
