@@ -1,6 +1,7 @@
 // Milliseconds per frame of the overlay tail (CaptureAndRedraw, then one blur) on the
 // offscreen software GL, at the window sizes the dialog offers and the layer counts the
-// scenes use. Wall time, since llvmpipe rasterises on threads of its own.
+// scenes use. The time column is wall time; the CPU column counts every thread of the process,
+// llvmpipe's rasteriser threads included, which other work on the machine disturbs less.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
                                    layers)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
+          ->MeasureProcessCPUTime()
           // With --benchmark_repetitions, the fastest run is the best estimate of the cost on
           // a machine that other work shares.
           ->ComputeStatistics("min", [](const std::vector<double>& v) {
