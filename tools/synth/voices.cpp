@@ -155,8 +155,10 @@ void RenderSnare(const Score& s, const Instrument& ins, const NoteEvent& e, Ster
   double tone = p.tone > 0 ? p.tone : 190.0;
   double pl, pr;
   PanGains(p.pan, pl, pr);
-  SvfFilter hp;
+  // The wires' rattle: noise between about 1.8 and 9 kHz; wider, a roll turns into hiss.
+  SvfFilter hp, lp;
   SvfSetup(hp, 1800.0, 0.1, sr);
+  SvfSetup(lp, 9000.0, 0.0, sr);
   double bodyDecay = 0.07;
   double seconds = std::max(DrumSeconds(p.decay), DrumSeconds(bodyDecay));
   size_t first = static_cast<size_t>(std::llround(e.start * sr));
@@ -166,7 +168,7 @@ void RenderSnare(const Score& s, const Instrument& ins, const NoteEvent& e, Ster
     double drop = 1.0 + 0.5 * std::exp(-t / 0.01);  // the skin's quick pitch drop
     double body = 0.7 * std::sin(2.0 * SynthPi * tone * drop * t) +
                   0.3 * std::sin(2.0 * SynthPi * tone * 1.47 * drop * t);
-    double rattle = SvfStep(hp, SynthRandomNoise(rnd)).high;
+    double rattle = SvfStep(lp, SvfStep(hp, SynthRandomNoise(rnd)).high).low;
     double v = (1.0 - p.noise) * body * DrumEnvelope(t, bodyDecay) +
                p.noise * rattle * DrumEnvelope(t, p.decay);
     v = Saturate(v, p.drive) * velocity;
