@@ -1,4 +1,5 @@
 // main.cpp — the entry routine: command line, working directory, the top-level handler.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,10 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  // The software GL driver allocates and frees large blocks every frame; without these glibc
+  // hands the memory back to the kernel each time and a busy frame runs three times slower.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
   SetDefaultSettings();
   CommandLine line;
   std::string error;
