@@ -1,0 +1,157 @@
+// The hwl tool end to end: encode a PNG, look into the file, decode it back, and the exit
+// codes and untouched outputs of every failure.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "hwl_fixture.h"
+#include "image/hwl_format.h"
+#include "tools/hwl/picture_file.h"
+
+using namespace hwltest;
+
+namespace {
+const std::string Tool = std::string(CL_BINARY_DIR) + "/tools/hwl/hwl";
+
+struct ToolRun {
+  int code;
+  std::string out;
+};
+
+ToolRun Hwl(const std::string& args) {
+  const std::string outFile = fs::temp_directory_path() / ("cl-hwl-tool-" +
+                                                           std::to_string(getpid()) + ".txt");
+  const int status = std::system((Tool + " " + args + " >" + outFile + " 2>&1").c_str());
+  const Bytes out = ReadBytes(outFile);
+  fs::remove(outFile);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(out.begin(), out.end())};
+}
+
+// A 64 x 32 picture with smooth colour and a hard edge, written as PNG.
+std::string PngPicture(const ScratchDir& dir, Bytes* rgb) {
+  const int w = 64, h = 32;
+  rgb->resize(size_t(w * h * 3));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &(*rgb)[size_t((y * w + x) * 3)];
+      p[0] = uint8_t(x * 4);
+      p[1] = uint8_t(x < 40 ? y * 8 : 250);
+      p[2] = uint8_t(128 + (x - y));
+    }
+  return dir.File("in.png", EncodePng(rgb->data(), w, h, 3));
+}
+}  // namespace
+
+TEST(HwlTool, EncodeInfoDecodeRoundTrip) {
+  ScratchDir dir("tool-roundtrip");
+  Bytes rgb;
+  const std::string png = PngPicture(dir, &rgb);
+  const std::string hwl = (dir.path / "p.hwl").string();
+  ToolRun run = Hwl("encode " + png + " " + hwl + " --levels 2 --bits 8,7,7");
+  ASSERT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("levels 2, bits 8,7,7"), std::string::npos) << run.out;
+  const HwlHeader header = HwlParseHeader(ReadBytes(hwl).data());
+  EXPECT_EQ(header.width, 64);
+  EXPECT_EQ(header.height, 32);
+  EXPECT_EQ(header.bitsPerPixel, 24);
+  EXPECT_EQ(header.valueBits[2], 7);
+
+  run = Hwl("info " + hwl);
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("decodable   yes"), std::string::npos) << run.out;
+
+  const std::string raw = (dir.path / "p.raw").string();
+  ASSERT_EQ(Hwl("decode " + hwl + " " + raw).code, 0);
+  const Bytes pixels = ReadBytes(raw);
+  ASSERT_EQ(pixels.size(), 64u * 32 * 4);
+  int worst = 0;
+  for (size_t i = 0; i < 64 * 32; ++i) {
+    for (int c = 0; c < 3; ++c)
+      worst = std::max(worst, std::abs(pixels[4 * i + 2 - c] - rgb[3 * i + c]));
+    EXPECT_EQ(pixels[4 * i + 3], 0);
+  }
+  EXPECT_LE(worst, 12);
+
+  // The PNG holds the same pixels as the raw buffer.
+  const std::string decodedPng = (dir.path / "p.png").string();
+  ASSERT_EQ(Hwl("decode " + hwl + " " + decodedPng).code, 0);
+  RgbPicture back;
+  std::string problem;
+  ASSERT_TRUE(LoadRgbPicture(decodedPng, &back, &problem)) << problem;
+  for (size_t i = 0; i < 64 * 32; ++i)
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(back.rgb[3 * i + c], pixels[4 * i + 2 - c]);
+}
+
+TEST(HwlTool, GreyEncodeWritesOneBytePerPixel) {
+  ScratchDir dir("tool-grey");
+  Bytes rgb;
+  const std::string png = PngPicture(dir, &rgb);
+  const std::string hwl = (dir.path / "g.hwl").string(), raw = (dir.path / "g.raw").string();
+  ASSERT_EQ(Hwl("encode " + png + " " + hwl + " --grey").code, 0);
+  EXPECT_EQ(HwlParseHeader(ReadBytes(hwl).data()).bitsPerPixel, 8);
+  ASSERT_EQ(Hwl("decode " + hwl + " " + raw).code, 0);
+  EXPECT_EQ(ReadBytes(raw).size(), 64u * 32);
+}
+
+TEST(HwlTool, PsnrSearchReachesTheTargetWithASmallerFile) {
+  ScratchDir dir("tool-psnr");
+  Bytes rgb;
+  const std::string png = PngPicture(dir, &rgb);
+  const std::string full = (dir.path / "full.hwl").string();
+  const std::string small = (dir.path / "small.hwl").string();
+  ASSERT_EQ(Hwl("encode " + png + " " + full).code, 0);
+  const ToolRun run = Hwl("encode " + png + " " + small + " --psnr 30");
+  ASSERT_EQ(run.code, 0) << run.out;
+  const size_t at = run.out.find("PSNR ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_GE(std::atof(run.out.c_str() + at + 5), 30.0) << run.out;
+  EXPECT_LT(ReadBytes(small).size(), ReadBytes(full).size());
+}
+
+TEST(HwlTool, FailuresExitNonZeroAndWriteNothing) {
+  ScratchDir dir("tool-fail");
+  Bytes rgb;
+  const std::string png = PngPicture(dir, &rgb);
+  Bytes bad = WorkedExampleFile();
+  bad[8] = 17;  // levels
+  const std::string badFile = dir.File("bad.hwl", bad);
+  const Bytes whole = WorkedExampleFile();
+  const std::string shortFile = dir.File("short.hwl", Bytes(whole.begin(), whole.end() - 1));
+  const std::string odd = dir.File("odd.png", EncodePng(rgb.data(), 21, 13, 3));
+  const std::string out = (dir.path / "out").string();
+  struct Row { std::string args; int code; const char* message; std::string output; };
+  const Row rows[] = {
+      {"", 2, "no command", ""},
+      {"frobnicate", 2, "unknown command", ""},
+      {"decode " + badFile + " " + out + ".png", 1, "levels 17 above 16", out + ".png"},
+      {"decode " + shortFile + " " + out + ".raw", 217, "Read past end of file", out + ".raw"},
+      {"decode " + (dir.path / "none.hwl").string() + " " + out + ".raw", 217,
+       "File not found", out + ".raw"},
+      {"decode " + badFile + " " + out + ".bmp", 2, "writes .png or .raw", out + ".bmp"},
+      {"encode " + png + " " + out + ".hwl --levels 9", 1, "is not a multiple of 1024",
+       out + ".hwl"},
+      {"encode " + png + " " + out + ".hwl --bits 9", 2, "--bits takes a whole number in 1..8",
+       out + ".hwl"},
+      {"encode " + png + " " + out + ".hwl --bits 8,8", 2, "B or Y,U,V", out + ".hwl"},
+      {"encode " + png + " " + out + ".hwl --threshold -1", 2, "at least 0", out + ".hwl"},
+      {"encode " + png + " " + out + ".hwl --psnr 30 --bits 4", 2, "drop --bits", out + ".hwl"},
+      {"encode " + odd + " " + out + ".hwl", 1, "is odd", out + ".hwl"},
+      {"encode " + badFile + " " + out + ".hwl", 1, "cannot read the picture", out + ".hwl"},
+      {"encode " + png + " " + out + ".hwl --psnr 200", 1, "no settings reach", out + ".hwl"},
+      {"info " + badFile, 1, "decodable   no: levels 17 above 16", ""},
+  };
+  for (const Row& row : rows) {
+    const ToolRun run = Hwl(row.args);
+    EXPECT_EQ(run.code, row.code) << row.args << "\n" << run.out;
+    EXPECT_NE(run.out.find(row.message), std::string::npos) << row.args << "\n" << run.out;
+    if (!row.output.empty()) {
+      EXPECT_FALSE(fs::exists(row.output)) << row.args;
+    }
+  }
+  // Only the input files are left: no temporary or partial output anywhere.
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 4u);
+}
