@@ -95,9 +95,9 @@ void sinePlasma(int layer, float fx, float fy, float amplitude) {
   // The column term is the same in every row: one sine per column, not per pixel.
   std::vector<long double> column(static_cast<size_t>(layerWidth));
   for (int32_t x = 0; x < layerWidth; ++x)
-    column[x] = std::sin(fx * static_cast<long double>(x)) * 63.5L;
+    column[x] = fpuSin(fx * static_cast<long double>(x)) * 63.5L;
   for (int32_t y = 0; y < layerHeight; ++y) {
-    const float r = static_cast<float>(std::sin(fy * static_cast<long double>(y)) * 63.5L + 127.0L);
+    const float r = static_cast<float>(fpuSin(fy * static_cast<long double>(y)) * 63.5L + 127.0L);
     for (int32_t x = 0; x < layerWidth; ++x) {
       // No clamp: amplitudes above 258 push values past 255 and they wrap.
       const long double v = (column[x] + r) * a;

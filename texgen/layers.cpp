@@ -39,9 +39,12 @@ uint32_t nextRandom() {
   return randSeed >> 16;
 }
 
+long double librarySin(long double x) { return std::sin(x); }
+long double libraryCos(long double x) { return std::cos(x); }
+
 float cosineWeight(float f) {
   const long double pi = TexPi;
-  return static_cast<float>((1.0L - std::cos(f * pi)) * 0.5L);
+  return static_cast<float>((1.0L - fpuCos(f * pi)) * 0.5L);
 }
 
 BlendWeights combineWeights(float wx, float wy) {

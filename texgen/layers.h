@@ -61,6 +61,22 @@ uint32_t nextRandom();
 Rgb sampleLayer(int layer, float x, float y);
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy);
 
+// Extended-precision sine and cosine as the x87 fsin and fcos instructions give them, which
+// is how the generator has always computed them. Beyond their ±2^63 range (where the
+// instructions refuse) the library's routines answer.
+long double fpuSinInRange(long double x);
+long double fpuCosInRange(long double x);
+long double librarySin(long double x);
+long double libraryCos(long double x);
+inline long double fpuSin(long double x) {
+  return (x > -9223372036854775808.0L && x < 9223372036854775808.0L) ? fpuSinInRange(x)
+                                                                       : librarySin(x);
+}
+inline long double fpuCos(long double x) {
+  return (x > -9223372036854775808.0L && x < 9223372036854775808.0L) ? fpuCosInRange(x)
+                                                                       : libraryCos(x);
+}
+
 // The four single-precision weights cosineBlend gives the pixels around a point, and the
 // blend with them; split so that loops over a fixed grid of fractions compute each once.
 struct BlendWeights {

@@ -48,6 +48,19 @@ TEST(FastSqrt, ExactOnPowersOfFourLinearBetween) {
   for (const auto& c : cases) EXPECT_EQ(fastSqrt(c.first), c.second) << "v = " << c.first;
 }
 
+TEST(FpuTrig, AgreesWithTheLibraryAndCoversEveryArgument) {
+  for (long double x = -20.0L; x <= 20.0L; x += 0.0137L) {
+    EXPECT_NEAR(static_cast<double>(fpuSin(x)), static_cast<double>(std::sin(x)), 1e-15) << (double)x;
+    EXPECT_NEAR(static_cast<double>(fpuCos(x)), static_cast<double>(std::cos(x)), 1e-15) << (double)x;
+  }
+  // Beyond the instructions' range the library answers (the instruction would hand x back).
+  for (long double x : {1e19L, -3e25L, 1e300L}) {
+    EXPECT_EQ(fpuSin(x), std::sin(x));
+    EXPECT_EQ(fpuCos(x), std::cos(x));
+  }
+  EXPECT_TRUE(std::isnan(fpuCos(std::numeric_limits<long double>::quiet_NaN())));
+}
+
 TEST(CosineBlend, WeightsOfFractions) {
   const Rgb black{0, 0, 0};
   const Rgb a{200, 100, 10};
