@@ -55,9 +55,7 @@ bool DecodeWith(const HwlHeader& header, const double (*scales)[HwlScaleTableSiz
     if (planeCount == 1) {
       PlaneToGrey(work[0].get(), pixels->data(), count);
     } else {
-      YuvToRgb(work[0].get(), work[1].get(), work[2].get(), work[0].get(), work[1].get(),
-               work[2].get(), count);
-      PlanesToPixels(work[0].get(), work[1].get(), work[2].get(), pixels->data(), count);
+      HwlYuvToPixels(work[0].get(), work[1].get(), work[2].get(), pixels->data(), count);
     }
   } catch (const std::bad_alloc&) {
     return Fail(problem, TooLarge(header));

@@ -10,6 +10,8 @@
 #include "image/hwl_write.h"
 
 namespace {
+// Round half to even by adding and taking away 1.5 * 2^52, exact below 2^51 in magnitude.
+constexpr double RoundingBias = 6755399441055744.0;
 // The band scan starts from these so the first coefficient always replaces them.
 constexpr double ScanMin = 100000000.0;
 constexpr double ScanMax = -100000000.0;
@@ -44,8 +46,10 @@ void QuantisePlane(const double* plane, int32_t* coefficients, int width, int he
     HwlForEachRowOfBand(width, height, levels, band, [&](int y, int x0, int x1) {
       const ptrdiff_t row = ptrdiff_t(y) * width;
       for (int x = x0; x < x1; ++x) {
-        const double scaled = std::nearbyint(plane[row + x] * f);
-        coefficients[row + x] = std::isnan(scaled) ? 0 : int32_t(scaled);
+        // Magnitudes stay within 2^valueBits - 1, far inside the range where adding the bias
+        // leaves no fraction bits; not-a-number (a plane of garbage) becomes 0.
+        const double scaled = (plane[row + x] * f + RoundingBias) - RoundingBias;
+        coefficients[row + x] = scaled == scaled ? int32_t(scaled) : 0;
       }
     });
     scales[band] = f;
@@ -65,10 +69,9 @@ size_t ThresholdDetails(double* plane, double threshold, int width, int height, 
     HwlForEachRowOfBand(width, height, levels, band, [&](int y, int x0, int x1) {
       double* row = plane + ptrdiff_t(y) * width;
       for (int x = x0; x < x1; ++x) {
-        if (row[x] != 0 && std::fabs(row[x]) <= threshold) {
-          row[x] = 0;
-          ++changed;
-        }
+        const bool small = (row[x] != 0) & (std::fabs(row[x]) <= threshold);
+        changed += small;
+        row[x] = small ? 0 : row[x];
       }
     });
   }
@@ -89,40 +92,67 @@ std::string HwlEncoderProblem(int width, int height, const HwlEncoderSettings& s
                           settings.levels, settings.valueBits);
 }
 
-void HwlEncodeRgb(std::ostream& out, const uint8_t* rgb, int width, int height,
-                  const HwlEncoderSettings& settings) {
-  const std::string problem = HwlEncoderProblem(width, height, settings);
+void HwlTransformRgb(const uint8_t* rgb, int width, int height, int levels, bool grey,
+                     HwlTransformedPicture* picture) {
+  const size_t count = size_t(width) * size_t(height);
+  picture->width = width;
+  picture->height = height;
+  picture->levels = levels;
+  picture->grey = grey;
+  std::vector<double>* planes = picture->planes;
+  for (int p = 0; p < 3; ++p) planes[p].resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    for (int c = 0; c < 3; ++c) planes[c][i] = rgb[3 * i + c];
+  }
+  if (grey) {
+    RgbToYuv(planes[0].data(), planes[1].data(), planes[2].data(), planes[0].data(),
+             planes[1].data(), planes[2].data(), count);
+    ForwardWavelet(planes[0].data(), planes[0].data(), width, height, width, height, levels);
+    planes[1].clear();
+    planes[2].clear();
+  } else {
+    ForwardColourWavelet(planes[0].data(), planes[1].data(), planes[2].data(), planes[0].data(),
+                         planes[1].data(), planes[2].data(), width, height, width, height,
+                         levels);
+  }
+}
+
+void HwlWriteTransformed(std::ostream& out, const HwlTransformedPicture& picture,
+                         const HwlEncoderSettings& settings) {
+  const int width = picture.width, height = picture.height, levels = picture.levels;
+  HwlEncoderSettings used = settings;
+  used.levels = levels;
+  used.grey = picture.grey;
+  const std::string problem = HwlEncoderProblem(width, height, used);
   if (!problem.empty()) throw std::invalid_argument(problem);
   const size_t count = size_t(width) * size_t(height);
-  const int planeCount = settings.grey ? 1 : 3;
-  std::vector<double> work[3];
-  for (int p = 0; p < 3; ++p) work[p].resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    for (int c = 0; c < 3; ++c) work[c][i] = rgb[3 * i + c];
-  }
-  if (settings.grey) {
-    std::vector<double> unused(count);
-    RgbToYuv(work[0].data(), work[1].data(), work[2].data(), work[0].data(), unused.data(),
-             unused.data(), count);
-    ForwardWavelet(work[0].data(), work[0].data(), width, height, width, height,
-                   settings.levels);
-  } else {
-    ForwardColourWavelet(work[0].data(), work[1].data(), work[2].data(), work[0].data(),
-                         work[1].data(), work[2].data(), width, height, width, height,
-                         settings.levels);
-  }
+  const int planeCount = picture.grey ? 1 : 3;
   std::vector<int32_t> coefficients[3];
   HwlPlanes tables;
+  std::vector<double> thresholded;
   for (int p = 0; p < planeCount; ++p) {
-    if (settings.threshold > 0)
-      ThresholdDetails(work[p].data(), settings.threshold, width, height, settings.levels);
+    const double* plane = picture.planes[p].data();
+    if (settings.threshold > 0) {
+      thresholded.assign(picture.planes[p].begin(), picture.planes[p].end());
+      ThresholdDetails(thresholded.data(), settings.threshold, width, height, levels);
+      plane = thresholded.data();
+    }
     coefficients[p].resize(count);
-    QuantisePlane(work[p].data(), coefficients[p].data(), width, height, settings.levels,
-                  settings.valueBits[p], tables.scales[p]);
+    QuantisePlane(plane, coefficients[p].data(), width, height, levels, settings.valueBits[p],
+                  tables.scales[p]);
   }
   const int32_t* planes[3] = {coefficients[0].data(), coefficients[1].data(),
                               coefficients[2].data()};
   const double* scales[3] = {tables.scales[0], tables.scales[1], tables.scales[2]};
-  WriteHwlStream(out, planes, width, height, settings.grey ? HwlGreyBits : HwlColourBits,
-                 settings.levels, scales, settings.valueBits);
+  WriteHwlStream(out, planes, width, height, picture.grey ? HwlGreyBits : HwlColourBits, levels,
+                 scales, settings.valueBits);
+}
+
+void HwlEncodeRgb(std::ostream& out, const uint8_t* rgb, int width, int height,
+                  const HwlEncoderSettings& settings) {
+  const std::string problem = HwlEncoderProblem(width, height, settings);
+  if (!problem.empty()) throw std::invalid_argument(problem);
+  HwlTransformedPicture picture;
+  HwlTransformRgb(rgb, width, height, settings.levels, settings.grey, &picture);
+  HwlWriteTransformed(out, picture, settings);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "image/hwl_format.h"
 
@@ -42,6 +43,26 @@ struct HwlEncoderSettings {
 
 // Empty when a Width x Height picture can be written with Settings; otherwise why not.
 std::string HwlEncoderProblem(int width, int height, const HwlEncoderSettings& settings);
+
+// A picture after the forward transform, ready to be thresholded, quantised and written with
+// any value widths: one luma plane for grey, Y, U and V for colour.
+struct HwlTransformedPicture {
+  int width = 0;
+  int height = 0;
+  int levels = 0;
+  bool grey = false;
+  std::vector<double> planes[3];
+};
+
+// Converts Width x Height pixels of 3 bytes (red, green, blue) and transforms them; grey keeps
+// the luma 0.3 R + 0.59 G + 0.11 B. The size must suit Levels (see HwlEncoderProblem).
+void HwlTransformRgb(const uint8_t* rgb, int width, int height, int levels, bool grey,
+                     HwlTransformedPicture* picture);
+
+// Thresholds (a copy), quantises and writes a transformed picture with Settings' value widths
+// and threshold; its levels and depth are the picture's. Throws as HwlEncodeRgb.
+void HwlWriteTransformed(std::ostream& out, const HwlTransformedPicture& picture,
+                         const HwlEncoderSettings& settings);
 
 // Encodes Width x Height pixels of 3 bytes (red, green, blue) into Out, the whole file. Grey
 // takes the luma 0.3 R + 0.59 G + 0.11 B. Throws std::invalid_argument when

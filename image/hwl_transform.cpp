@@ -167,15 +167,36 @@ void ForwardWavelet(double* source, double* target, int width, int height, int s
                 a.data());
 }
 
+namespace {
+// The decoder's constants: 1/0.877, 1/0.493 and 1/0.59 to seven significant digits.
+inline void YuvSample(double luma, double blueDiff, double redDiff, double* red, double* green,
+                      double* blue) {
+  *red = luma + 1.140251 * redDiff;
+  *blue = luma + 2.028398 * blueDiff;
+  *green = (luma - 0.3 * *red - 0.11 * *blue) * 1.694915;
+}
+}  // namespace
+
 void YuvToRgb(const double* y, const double* u, const double* v, double* r, double* g,
               double* b, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const double luma = y[i], blueDiff = u[i], redDiff = v[i];
-    const double red = luma + 1.140251 * redDiff;
-    const double blue = luma + 2.028398 * blueDiff;
+    double red, green, blue;
+    YuvSample(y[i], u[i], v[i], &red, &green, &blue);
     r[i] = red;
-    g[i] = (luma - 0.3 * red - 0.11 * blue) * 1.694915;
+    g[i] = green;
     b[i] = blue;
+  }
+}
+
+void HwlYuvToPixels(const double* y, const double* u, const double* v, uint8_t* pixels,
+                    size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    double red, green, blue;
+    YuvSample(y[i], u[i], v[i], &red, &green, &blue);
+    pixels[4 * i + 0] = HwlSampleToByte(blue);
+    pixels[4 * i + 1] = HwlSampleToByte(green);
+    pixels[4 * i + 2] = HwlSampleToByte(red);
+    pixels[4 * i + 3] = 0;
   }
 }
 

@@ -62,3 +62,7 @@ void PlaneToGrey(const double* plane, uint8_t* bytes, size_t count);
 // Four bytes per sample, memory order blue, green, red, 0.
 void PlanesToPixels(const double* r, const double* g, const double* b, uint8_t* pixels,
                     size_t count);
+// YuvToRgb and PlanesToPixels in one pass, with the same arithmetic: the decoder's last step,
+// which so reads its three planes once and writes no colour planes.
+void HwlYuvToPixels(const double* y, const double* u, const double* v, uint8_t* pixels,
+                    size_t count);

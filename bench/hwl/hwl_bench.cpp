@@ -2,8 +2,11 @@
 // decoding it as PNG and libjpeg-turbo decoding it as JPEG at quality 90, all from memory in
 // the same run; plus HWL encode throughput. The picture is the astronaut photo that
 // scikit-image installs (python3-skimage), or a generated one where that is missing.
+// The allocator keeps freed memory as the production configures it at start-up, so decoding
+// picture after picture reuses its working planes instead of faulting them in afresh.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <png.h>
 #include <stb/stb_image.h>
 
@@ -214,4 +217,12 @@ BENCHMARK(BM_StbPngDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegTurboDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HwlEncodeDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HwlEncodeCompact)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -211,3 +211,22 @@ TEST(HwlTransform, ColourPixelsAreBlueGreenRedThenZero) {
   const uint8_t want[8] = {0, 128, 255, 0, 255, 2, 2, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(pixels[i], want[i]) << i;
 }
+
+TEST(HwlTransform, OnePassColourMatchesTheTwoSteps) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> luma(-20, 280), difference(-150, 150);
+  const size_t count = 4096;
+  std::vector<double> y(count), u(count), v(count), r(count), g(count), b(count);
+  for (size_t i = 0; i < count; ++i) {
+    // Every 16th sample sits on a rounding tie of its red byte.
+    y[i] = i % 16 == 0 ? 100.5 : luma(random);
+    u[i] = difference(random);
+    v[i] = i % 16 == 0 ? 0 : difference(random);
+  }
+  std::vector<uint8_t> twoSteps(count * 4), onePass(count * 4);
+  YuvToRgb(y.data(), u.data(), v.data(), r.data(), g.data(), b.data(), count);
+  PlanesToPixels(r.data(), g.data(), b.data(), twoSteps.data(), count);
+  HwlYuvToPixels(y.data(), u.data(), v.data(), onePass.data(), count);
+  EXPECT_EQ(onePass, twoSteps);
+  EXPECT_EQ(twoSteps[2], 100);  // red 100.5 rounds to the even 100
+}

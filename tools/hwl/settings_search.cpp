@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "image/hwl_decode.h"
 #include "image/hwl_transform.h"
@@ -39,8 +40,18 @@ double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_
 }
 
 EncodeResult EncodeAndMeasure(const RgbPicture& picture, const HwlEncoderSettings& settings) {
+  const std::string problem = HwlEncoderProblem(picture.width, picture.height, settings);
+  if (!problem.empty()) throw std::invalid_argument(problem);
+  HwlTransformedPicture transformed;
+  HwlTransformRgb(picture.rgb.data(), picture.width, picture.height, settings.levels,
+                  settings.grey, &transformed);
+  return EncodeAndMeasure(picture, transformed, settings);
+}
+
+EncodeResult EncodeAndMeasure(const RgbPicture& picture, const HwlTransformedPicture& transformed,
+                              const HwlEncoderSettings& settings) {
   std::ostringstream out;
-  HwlEncodeRgb(out, picture.rgb.data(), picture.width, picture.height, settings);
+  HwlWriteTransformed(out, transformed, settings);
   EncodeResult result;
   result.settings = settings;
   const std::string bytes = out.str();
@@ -79,6 +90,10 @@ bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSp
   EncodeResult closest;
   closest.psnr = -std::numeric_limits<double>::infinity();
   for (int levels : space.levels) {
+    // The forward transform depends on the levels alone; every other setting starts from it.
+    HwlTransformedPicture transformed;
+    HwlTransformRgb(picture.rgb.data(), picture.width, picture.height, levels, space.grey,
+                    &transformed);
     for (double threshold : space.thresholds) {
       // A larger threshold only removes detail: once a threshold reaches the target with no
       // widths at all, larger ones won't either.
@@ -92,7 +107,7 @@ bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSp
           settings.grey = space.grey;
           settings.valueBits[0] = space.lumaBits[i];
           settings.valueBits[1] = settings.valueBits[2] = chroma;
-          EncodeResult result = EncodeAndMeasure(picture, settings);
+          EncodeResult result = EncodeAndMeasure(picture, transformed, settings);
           if (found && result.file.size() >= best->file.size()) {
             firstTooLarge = i == 0;
             unreachable = false;

@@ -20,6 +20,9 @@ double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_
 // Encodes, decodes the file again and measures it. Throws std::invalid_argument for settings
 // the picture cannot take.
 EncodeResult EncodeAndMeasure(const RgbPicture& picture, const HwlEncoderSettings& settings);
+// The same from the picture's forward transform, made with Settings' levels and depth.
+EncodeResult EncodeAndMeasure(const RgbPicture& picture, const HwlTransformedPicture& transformed,
+                              const HwlEncoderSettings& settings);
 
 // The deepest decomposition up to Preferred that the size allows; -1 when the size is odd.
 int FittingLevels(int width, int height, int preferred);
