@@ -48,7 +48,10 @@ void InitLoadingScreen() {
   UploadTexture(LoadingTexture);
 }
 
+void (*ProgressShownHook)(double) = nullptr;
+
 void ShowProgress(double fraction) {
+  if (ProgressShownHook) ProgressShownHook(fraction);
   GLfloat right = GLfloat(fraction * 2 - 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

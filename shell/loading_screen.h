@@ -14,5 +14,7 @@ void InitLoadingScreen();
 // Draws and presents one whole frame: the picture, and a white bar in front of its lower half
 // from its left edge to Fraction (0 gives no bar, 1 the full width). Fraction is not clamped.
 void ShowProgress(double fraction);
+// Called with each fraction ShowProgress shows, when set (tests follow the loading order).
+extern void (*ProgressShownHook)(double fraction);
 // Releases the loading picture once the final progress frame has been shown.
 void FreeLoadingScreen();

@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 namespace {
 // A short schedule on the production's pictures: something drawn, then the plain scenes.
 const char* ShortScript =
-    "@music soundtrack.ogg 0 2000 1\n"
-    "@scene Scene4 1 0 700\n"
-    "@scene Scene10 1 700 1300\n"
-    "@scene Scene1 1 1300 2000\n";
+    "@music soundtrack copperlantern.ogg 0 2000 0\n"
+    "@scene Scene4 1 0 700 spikes\n"
+    "@scene Scene10 1 700 1300 flash\n"
+    "@scene Scene1 1 1300 2000 red\n";
 
 void ExpectUniform(const ShotImage& image, int r, int g, int b) {
   ASSERT_FALSE(image.rgb.empty());
