@@ -19,22 +19,21 @@ constexpr double Neighbour = 0.2;
 // rule's "k = 1 or ..." and "k = n - 2 or ..." clauses hold without a test of k.
 constexpr double Outside = std::numeric_limits<double>::quiet_NaN();
 
-// A middle pair (neither the first nor the last): plain Haar, or where its detail is zero and
-// the rule asks, the blend towards a neighbour. Prev2 and Next2 are the approximations two
-// pairs away, Outside where those lie beyond the sequence. Both candidates are computed and
-// one is selected: whether a detail is zero follows no pattern a branch predictor could learn,
-// and without branches the loops over rows vectorise.
-inline void MiddlePair(double sk, double dk, double prev, double next, double prev2,
-                       double next2, double dPrev, double dNext, double* even, double* odd) {
-  const bool zero = dk == 0;
-  const bool blendEven = zero & (dPrev == 0) & (sk != next) & (next != next2);
-  const bool blendOdd = zero & (dNext == 0) & (sk != prev) & (prev != prev2);
-  const double plainEven = (sk + dk) * HalfRoot2;
-  const double plainOdd = (sk - dk) * HalfRoot2;
-  const double towardsPrev = (Own * sk + Neighbour * prev) * HalfRoot2;
-  const double towardsNext = (Own * sk + Neighbour * next) * HalfRoot2;
-  *even = blendEven ? towardsPrev : plainEven;
-  *odd = blendOdd ? towardsNext : plainOdd;
+// The samples of a middle pair (neither the first nor the last): plain Haar, or where its
+// detail is zero and the rule asks, the blend towards a neighbour. Prev2 and Next2 are the
+// approximations two pairs away, Outside where those lie beyond the sequence. Both candidates
+// are computed and one is selected: whether a detail is zero follows no pattern a branch
+// predictor could learn, and without branches the loops over rows vectorise.
+inline double MiddleEven(double sk, double dk, double prev, double next, double next2,
+                         double dPrev) {
+  const bool blend = (dk == 0) & (dPrev == 0) & (sk != next) & (next != next2);
+  return blend ? (Own * sk + Neighbour * prev) * HalfRoot2 : (sk + dk) * HalfRoot2;
+}
+
+inline double MiddleOdd(double sk, double dk, double prev, double next, double prev2,
+                        double dNext) {
+  const bool blend = (dk == 0) & (dNext == 0) & (sk != prev) & (prev != prev2);
+  return blend ? (Own * sk + Neighbour * next) * HalfRoot2 : (sk - dk) * HalfRoot2;
 }
 
 // One inverse step on the W x H region: columns of Source into A, then rows of A into Target.
@@ -56,13 +55,12 @@ void InverseStep(const double* source, double* target, int w, int h, ptrdiff_t s
     }
     const double* prev2 = k >= 2 ? s - 2 * stride : outside;
     const double* next2 = k + 2 < n ? s + 2 * stride : outside;
-    const double* prev = s - stride;
-    const double* next = s + stride;
-    const double* dPrev = d - stride;
-    const double* dNext = d + stride;
+    // Even and odd rows in separate loops: each then reads few enough rows for the compiler
+    // to check them against its one output row at run time, and the loops vectorise.
     for (int x = 0; x < w; ++x)
-      MiddlePair(s[x], d[x], prev[x], next[x], prev2[x], next2[x], dPrev[x], dNext[x],
-                 even + x, odd + x);
+      even[x] = MiddleEven(s[x], d[x], s[x - stride], s[x + stride], next2[x], d[x - stride]);
+    for (int x = 0; x < w; ++x)
+      odd[x] = MiddleOdd(s[x], d[x], s[x - stride], s[x + stride], prev2[x], d[x + stride]);
   }
   if (h % 2 != 0) {
     for (int x = 0; x < w; ++x) a[(h - 1) * stride + x] = source[(h - 1) * stride + x];
@@ -126,14 +124,18 @@ void HwlInversePairs(const double* s, const double* d, double* x, int n) {
   x[0] = (s[0] + d[0]) * HalfRoot2;
   x[1] = (s[0] - d[0]) * HalfRoot2;
   // k = 1 and k = n - 2 look two pairs beyond the ends; the pairs between them do not.
-  if (n > 2)
-    MiddlePair(s[1], d[1], s[0], s[2], Outside, n > 3 ? s[3] : Outside, d[0], d[2], x + 2, x + 3);
-  for (int k = 2; k < n - 2; ++k)
-    MiddlePair(s[k], d[k], s[k - 1], s[k + 1], s[k - 2], s[k + 2], d[k - 1], d[k + 1], x + 2 * k,
-               x + 2 * k + 1);
-  if (n > 3)
-    MiddlePair(s[n - 2], d[n - 2], s[n - 3], s[n - 1], s[n - 4], Outside,
-               d[n - 3], d[n - 1], x + 2 * n - 4, x + 2 * n - 3);
+  if (n > 2) {
+    x[2] = MiddleEven(s[1], d[1], s[0], s[2], n > 3 ? s[3] : Outside, d[0]);
+    x[3] = MiddleOdd(s[1], d[1], s[0], s[2], Outside, d[2]);
+  }
+  for (int k = 2; k < n - 2; ++k) {
+    x[2 * k] = MiddleEven(s[k], d[k], s[k - 1], s[k + 1], s[k + 2], d[k - 1]);
+    x[2 * k + 1] = MiddleOdd(s[k], d[k], s[k - 1], s[k + 1], s[k - 2], d[k + 1]);
+  }
+  if (n > 3) {
+    x[2 * n - 4] = MiddleEven(s[n - 2], d[n - 2], s[n - 3], s[n - 1], Outside, d[n - 3]);
+    x[2 * n - 3] = MiddleOdd(s[n - 2], d[n - 2], s[n - 3], s[n - 1], s[n - 4], d[n - 1]);
+  }
   if (n > 1) {
     x[2 * n - 2] = (s[n - 1] + d[n - 1]) * HalfRoot2;
     x[2 * n - 1] = (s[n - 1] - d[n - 1]) * HalfRoot2;

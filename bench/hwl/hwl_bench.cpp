@@ -73,16 +73,17 @@ std::vector<uint8_t> HwlFile(const HwlEncoderSettings& settings) {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// The settings the production's pictures are written with: the tool's defaults, and a
-// smaller file of the kind "hwl encode --psnr 35" picks for a photo.
-HwlEncoderSettings DefaultSettings() { return HwlEncoderSettings{}; }
-HwlEncoderSettings CompactSettings() {
+// The settings the production's photo (data/people.hwl) is written with, and the tool's
+// defaults (every plane 8 bits, no threshold: the largest files).
+HwlEncoderSettings ProductionSettings() {
   HwlEncoderSettings settings;
-  settings.valueBits[0] = 5;
+  settings.levels = 2;
+  settings.valueBits[0] = 7;
   settings.valueBits[1] = settings.valueBits[2] = 5;
-  settings.threshold = 8;
+  settings.threshold = 6;
   return settings;
 }
+HwlEncoderSettings DefaultSettings() { return HwlEncoderSettings{}; }
 
 std::vector<uint8_t> PngFile() {
   png_image image = {};
@@ -142,8 +143,8 @@ void DecodeHwl(benchmark::State& state, const HwlEncoderSettings& settings) {
   Report(state, file.size());
 }
 
+void BM_HwlDecodeProduction(benchmark::State& state) { DecodeHwl(state, ProductionSettings()); }
 void BM_HwlDecodeDefault(benchmark::State& state) { DecodeHwl(state, DefaultSettings()); }
-void BM_HwlDecodeCompact(benchmark::State& state) { DecodeHwl(state, CompactSettings()); }
 
 void BM_LibpngDecode(benchmark::State& state) {
   const std::vector<uint8_t> file = PngFile();
@@ -206,17 +207,17 @@ void EncodeHwl(benchmark::State& state, const HwlEncoderSettings& settings) {
   Report(state, size);
 }
 
+void BM_HwlEncodeProduction(benchmark::State& state) { EncodeHwl(state, ProductionSettings()); }
 void BM_HwlEncodeDefault(benchmark::State& state) { EncodeHwl(state, DefaultSettings()); }
-void BM_HwlEncodeCompact(benchmark::State& state) { EncodeHwl(state, CompactSettings()); }
 }  // namespace
 
+BENCHMARK(BM_HwlDecodeProduction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HwlDecodeDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HwlDecodeCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StbPngDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegTurboDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HwlEncodeProduction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HwlEncodeDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HwlEncodeCompact)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
