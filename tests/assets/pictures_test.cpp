@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,31 @@ TEST(PlateSheetParse, RefusesMistakesWithTheirLine) {
   EXPECT_EQ(sheet.size, 256);
   EXPECT_EQ(sheet.plates[0].lines, (std::vector<std::string>{"a", "b"}));
   EXPECT_DOUBLE_EQ(sheet.plates[0].style.maxSize, 0.1);
+}
+
+TEST(PlateSheetParse, DamagedListsAreRefusedOrReadNeverCrash) {
+  std::ifstream in(std::string(CL_SOURCE_DIR) + "/assets/captions.txt");
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string original = whole.str();
+  PlateSheet sheet;
+  ASSERT_EQ(PlateSheetParse(original, sheet), "");
+  EXPECT_EQ(sheet.plates.size(), 39u);  // one plate for each caption texture the show loads
+  std::mt19937 random(54321);
+  const std::string alphabet = " \n#|=.0123456789abcdefglpstyz";
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = original;
+    for (int edits = 1 + random() % 4; edits > 0; --edits) {
+      size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text.erase(at, 1 + random() % 8); break;
+        case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+        case 2: text[at] = alphabet[random() % alphabet.size()]; break;
+      }
+    }
+    std::string e = PlateSheetParse(text, sheet);
+    EXPECT_TRUE(e.empty() || e.compare(0, 5, "line ") == 0 || e == "the list names no plates") << e;
+  }
 }
 
 // The production only shows a band of each plate well; letters outside it would be cut off or

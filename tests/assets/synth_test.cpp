@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,35 @@ TEST(ScoreParse, RefusesMistakesWithTheirLine) {
   Score s;
   EXPECT_EQ(ScoreParse("length 10\n", s), "the score has no tempo line");
   EXPECT_EQ(ScoreParse("tempo 500 0\n", s), "the score has no length line");
+}
+
+// Damaged scores (characters dropped, doubled or replaced, lines repeated) are refused with a
+// line number or read; they never crash the reader.
+TEST(ScoreParse, DamagedScoresAreRefusedOrReadNeverCrash) {
+  std::ifstream in(std::string(CL_SOURCE_DIR) + "/assets/soundtrack.score");
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string original = whole.str();
+  ASSERT_GT(original.size(), 1000u);
+  Score s;
+  ASSERT_EQ(ScoreParse(original, s), "");
+  std::mt19937 random(12345);
+  const std::string alphabet = " \t\n#-.*@+=x0123456789ABCDEFGabc";
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = original;
+    for (int edits = 1 + random() % 4; edits > 0; --edits) {
+      size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text.erase(at, 1 + random() % 8); break;
+        case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+        case 2: text[at] = alphabet[random() % alphabet.size()]; break;
+        case 3: text.insert(at, text.substr(at, random() % 200)); break;
+      }
+    }
+    std::string e = ScoreParse(text, s);
+    EXPECT_TRUE(e.empty() || e.compare(0, 5, "line ") == 0 || e.compare(0, 14, "the score has ") == 0)
+        << e;
+  }
 }
 
 TEST(ScoreParse, CommentsStartWordsButSharpsStayNotes) {

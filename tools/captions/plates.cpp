@@ -142,6 +142,7 @@ std::string PlateSheetParse(const std::string& text, PlateSheet& out) {
 
 void PlateDrawText(const std::vector<std::string>& lines, const Font& font, const PlateStyle& style,
                    Picture& grey) {
+  if (lines.empty()) return;
   const double w = grey.width, h = grey.height;
   // The largest size at which every line fits the width and the block fits the height.
   double px = style.maxSize * h;

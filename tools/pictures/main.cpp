@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     int rate = 0;
     std::string e = SoundRead(argv[2], sound, rate);
     if (!e.empty()) return Fail(e);
+    if (sound.left.empty()) return Fail(std::string(argv[2]) + ": no sound to draw");
     std::ifstream in(argv[3]);
     if (!in) return Fail(std::string(argv[3]) + ": cannot open");
     std::stringstream text;

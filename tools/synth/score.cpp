@@ -300,9 +300,10 @@ std::string ScoreParse(const std::string& text, Score& out) {
         return fail("tempo takes a beat length and a start, in ms");
       haveTempo = true;
     } else if (cmd == "length") {
+      // Ten minutes at most, as long as the production's timeline; the mix is held in memory.
       if (w.size() != 2 || !ReadNumber(w[1], s.lengthMs) || s.lengthMs <= 0 ||
-          s.lengthMs > 3600000)
-        return fail("length takes the piece's length in ms");
+          s.lengthMs > 600000)
+        return fail("length takes the piece's length in ms, up to 600000");
       haveLength = true;
     } else if (cmd == "master") {
       MasterSettings& m = s.master;

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr sf_count_t kMaxFrames = sf_count_t{3600} * 192000;
+
 // The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, initial value 0.
 uint32_t OggCrc(const uint8_t* data, size_t n) {
   static uint32_t table[256];
@@ -123,6 +125,11 @@ std::string SoundRead(const std::string& path, StereoBuffer& out, int& sampleRat
   if (info.channels < 1 || info.channels > 2) {
     sf_close(f);
     return path + ": " + std::to_string(info.channels) + " channels; only mono and stereo are read";
+  }
+  // A header may claim any length; an hour at 192 kHz is far more than any file of ours.
+  if (info.frames < 0 || info.frames > kMaxFrames) {
+    sf_close(f);
+    return path + ": claims " + std::to_string(info.frames) + " frames, more than is read";
   }
   std::vector<float> inter(static_cast<size_t>(info.frames) * info.channels);
   sf_count_t got = sf_readf_float(f, inter.data(), info.frames);
