@@ -8,7 +8,10 @@
 // through the whole window and starts over there, running the set-up again. The tick count
 // follows the clock, as in an offline run, so the blurs it drives repeat.
 // The frames-per-second column is wall time, the slowest column the longest single frame;
-// run with --benchmark_repetitions and read the fastest on a shared machine.
+// run with --benchmark_repetitions and read the fastest on a shared machine. The cpu_ms
+// column is the processor time of the whole process per frame, the renderer's threads
+// included: what a frame costs however busy the machine is (on two idle cores a frame takes
+// about half of it).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,7 @@ void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span)
   Timelines[1]->CurrentScene = 0;
   int64_t frame = 0;
   double slowest = 0;
+  std::clock_t processStart = std::clock();
   for (auto _ : state) {
     auto begin = std::chrono::steady_clock::now();
     DemoClock = span.from + int32_t(frame * ClockStride);
@@ -97,6 +102,8 @@ void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span)
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["slowest_ms"] = slowest;
+  double processMs = 1000.0 * double(std::clock() - processStart) / CLOCKS_PER_SEC;
+  state.counters["cpu_ms"] = processMs / double(state.iterations());
 }
 }  // namespace
 
