@@ -14,5 +14,9 @@ struct IoError : std::runtime_error {
 
 constexpr int IoErrorExitCode = 217;
 
+// The same failure naming the file it happened to ("data/x.hwl: File not found"), so the user
+// learns which file it was; a text that already starts with the name is kept as it is.
+IoError IoErrorFor(const std::string& fileName, const IoError& error);
+
 // Shows the "Error" report for an unhandled data-file failure (message box or standard error).
 void ReportIoError(const IoError& error);

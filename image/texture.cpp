@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/fatal_error.h"
+#include "engine/io_error.h"
 #include "image/hwl_decode.h"
 
 namespace {
@@ -50,8 +51,13 @@ std::vector<uint8_t> ExpandGrey(const std::vector<uint8_t>& grey) {
 TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmapped) {
   auto texture = std::make_unique<TextureObject>();
   std::vector<uint8_t> decoded;
-  if (!DecodeHwlFile(fileName, &decoded, &texture->header, true) || texture->header.height == 0)
-    FatalError("vlmTexture", "Could not load Texture");
+  bool decodable;
+  try {
+    decodable = DecodeHwlFile(fileName, &decoded, &texture->header, true);
+  } catch (const IoError& error) {
+    throw IoErrorFor(fileName, error);
+  }
+  if (!decodable || texture->header.height == 0) FatalError("vlmTexture", "Could not load Texture");
   texture->pixelCopy = texture->header.bitsPerPixel == HwlGreyBits ? ExpandGrey(decoded)
                                                                     : std::move(decoded);
   texture->image.width = texture->header.width;

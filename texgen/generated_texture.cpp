@@ -1,6 +1,8 @@
 // generated_texture.cpp — uploading a replayed .tex file.
 #include "texgen/generated_texture.h"
 
+#include "engine/io_error.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -17,8 +19,11 @@ GeneratedTexture* GenerateTexture(const char* fileName, int32_t size, int32_t co
   GeneratedTexture* texture = new GeneratedTexture();
   try {
     loadTexFile(texture->pixelCopy, fileName, size, size, true);
-  } catch (...) {
+  } catch (const IoError& error) {
     // The object is half built (no GL name yet); free it and let the failure go on.
+    FreeGeneratedTexture(texture);
+    throw IoErrorFor(fileName, error);
+  } catch (...) {
     FreeGeneratedTexture(texture);
     throw;
   }

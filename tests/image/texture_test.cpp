@@ -188,6 +188,6 @@ TEST_F(Texture, MissingFileRaisesTheDataFileError) {
     LoadTexture((dir.path / "none.hwl").c_str(), 4, false);
     ADD_FAILURE() << "loaded a missing file";
   } catch (const IoError& error) {
-    EXPECT_STREQ(error.what(), "File not found");
+    EXPECT_EQ(error.what(), (dir.path / "none.hwl").string() + ": File not found");
   }
 }

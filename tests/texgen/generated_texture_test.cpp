@@ -81,7 +81,7 @@ TEST_F(GeneratedTextureTest, MissingFileThrowsAndLeavesNothingBound) {
     GenerateTexture(path.c_str(), 64, 3, false);
     FAIL() << "a missing file must throw";
   } catch (const IoError& e) {
-    EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(e.what(), path + ": File not found");
   }
   GLint bound = -1;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
