@@ -160,15 +160,15 @@ std::string parseOperation(const std::string& line, int32_t& code, OpParams& par
     return "";
   }
   for (int i = 0; i < op->argCount; ++i) {
-    const TexArgSpec& spec = op->args[i];
+    const TexArgSpec& field = op->args[i];
     std::string problem;
-    switch (spec.kind) {
+    switch (field.kind) {
       case TexArgKind::Layer:
       case TexArgKind::Int: problem = parseInt(args[i], params.p[i]); break;
       case TexArgKind::Float: problem = parseFloat(args[i], params.p[i]); break;
       case TexArgKind::Flag: problem = parseFlag(args[i], params.p[i]); break;
     }
-    if (!problem.empty()) return name + ": " + spec.name + ": " + problem;
+    if (!problem.empty()) return name + ": " + field.name + ": " + problem;
   }
   return "";
 }
