@@ -1,45 +1,16 @@
 // error.txt is the whole report of a fatal failure: exact bytes, replaced not appended, and a
 // failure to write it must surface as the data-file error (exit 217), never as success.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/fatal_error.h"
 #include "engine/io_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Each test runs in its own empty directory, since error.txt lands in the working directory.
-struct InTempDir : ::testing::Test {
-  fs::path old, dir;
-  void SetUp() override {
-    old = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("cl-fatal-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
-};
-}  // namespace
 
 TEST_F(InTempDir, WritesFourCrLfLinesAndExitsWithFailure) {
   struct Row { const char* module; const char* message; };

@@ -1,15 +1,16 @@
-// audio_files.h — small sound files the music tests make for themselves, and a scratch folder.
+// audio_files.h — small sound files the music tests make for themselves in their scratch
+// folder (tests/support/temp_dir.h).
 #pragma once
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace audio_files {
 namespace fs = std::filesystem;
@@ -44,37 +45,14 @@ inline std::vector<float> Sine(double hz, double amplitude, int rate, int channe
   return samples;
 }
 
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Keeps the first Fraction of a file's bytes.
 inline void Truncate(const fs::path& path, double fraction) {
-  std::string bytes = ReadBytes(path);
+  std::string bytes = ReadFile(path);
   WriteBytes(path, bytes.substr(0, size_t(double(bytes.size()) * fraction)));
 }
 
-// Each test in its own empty folder, which is also the working directory (error.txt lands
-// there).
-struct InTempDir : ::testing::Test {
-  fs::path old, dir;
-  void SetUp() override {
-    old = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("cl-music-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
-};
 }  // namespace audio_files

@@ -73,7 +73,7 @@ TEST_F(InTempDir, OpenReportsWhyAFileCannotBePlayed) {
       {"junk before the stream, no offset",
        [&] {
          WriteAudio("w.wav", Wav16, 44100, 2, tone);
-         WriteBytes("music.x", std::string(4096, 'x') + ReadBytes("w.wav"));
+         WriteBytes("music.x", std::string(4096, 'x') + ReadFile("w.wav"));
        },
        0, MusicErrorFileFormat},
       {"negative offset", [&] { WriteAudio("music.x", Wav16, 44100, 2, tone); }, -1,
@@ -136,7 +136,7 @@ TEST_F(InTempDir, StreamStartsAtTheOffsetAndLoopsAtTheEnd) {
     ramp.push_back(-float(i) / 1000);
   }
   WriteAudio("w.wav", WavFloat, 44100, 2, ramp);
-  WriteBytes("music.x", std::string(4096, 'x') + ReadBytes("w.wav") + "trailing bytes");
+  WriteBytes("music.x", std::string(4096, 'x') + ReadFile("w.wav") + "trailing bytes");
   MusicSource source;
   ASSERT_EQ(MusicSourceOpen(&source, "music.x", 4096), MusicErrorNone);
   std::vector<float> expected;

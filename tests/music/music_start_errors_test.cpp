@@ -35,7 +35,7 @@ TEST_F(InTempDir, FailuresEndTheProgramWithTheSoundLibrarysText) {
       {"packed music opened at 0",
        [] {
          WriteAudio("w.wav", Wav16, 44100, 2, Sine(440, 0.5, 44100, 2, 44100));
-         WriteBytes("packed.dat", std::string(4096, 'x') + ReadBytes("w.wav"));
+         WriteBytes("packed.dat", std::string(4096, 'x') + ReadFile("w.wav"));
        },
        "packed.dat", 0, nullptr, silent, "Unknown file format"},
       {"FLAC cut off within its first 800 ms",
@@ -72,7 +72,7 @@ TEST_F(InTempDir, FailuresEndTheProgramWithTheSoundLibrarysText) {
         },
         ::testing::ExitedWithCode(FatalErrorExitCode), "")
         << row.name;
-    EXPECT_EQ(ReadBytes("error.txt"),
+    EXPECT_EQ(ReadFile("error.txt"),
               std::string("Sorry, but the following module had something to say:\r\n\r\n"
                           "FMOD\r\n") +
                   row.message + "\r\n")

@@ -169,7 +169,7 @@ TEST_F(InTempDir, VirtualSpectrumIsTheLast1024FramesBeforeThePosition) {
 
 TEST_F(InTempDir, OffsetSkipsWhatPrecedesTheStream) {
   WriteAudio("w.wav", Wav16, 44100, 2, Sine(9000, 0.5, 44100, 2, 44100));
-  WriteBytes("packed.dat", std::string(4096, '\x5a') + ReadBytes("w.wav"));
+  WriteBytes("packed.dat", std::string(4096, '\x5a') + ReadFile("w.wav"));
   UseMusic("packed.dat", 4096, 0);
   StartMusicVirtual();
   EnableSpectrum();
