@@ -9,14 +9,14 @@
 
 namespace {
 
-struct ParamSpec {
+struct ParamRange {
   const char* name;
   double InstrumentParams::*field;
   double min, max;
 };
 
 // Every instrument key with the range that still sounds sane; anything else is a typo.
-const ParamSpec kInstrumentParams[] = {
+const ParamRange kInstrumentParams[] = {
     {"gain", &InstrumentParams::gain, -60, 24},
     {"pan", &InstrumentParams::pan, -1, 1},
     {"width", &InstrumentParams::width, 0, 1},
@@ -57,7 +57,7 @@ const ParamSpec kInstrumentParams[] = {
     {"ring", &InstrumentParams::ring, 0, 1},
 };
 
-struct SettingSpec {
+struct SettingRange {
   const char* name;
   double* field;
   double min, max;
@@ -129,17 +129,17 @@ std::string OutOfRange(const std::string& key, double v, double lo, double hi) {
 
 // Applies settings such as "size=0.8" to a fixed table; returns an error or "".
 std::string ApplySettings(const std::vector<std::string>& words, size_t first,
-                          const std::vector<SettingSpec>& table) {
+                          const std::vector<SettingRange>& table) {
   for (size_t i = first; i < words.size(); ++i) {
     std::string key, value;
     if (!SplitSetting(words[i], key, value)) return "expected key=value, got \"" + words[i] + "\"";
-    auto spec = std::find_if(table.begin(), table.end(),
-                             [&](const SettingSpec& s) { return key == s.name; });
-    if (spec == table.end()) return "unknown setting \"" + key + "\"";
+    auto range = std::find_if(table.begin(), table.end(),
+                             [&](const SettingRange& s) { return key == s.name; });
+    if (range == table.end()) return "unknown setting \"" + key + "\"";
     double v;
     if (!ReadNumber(value, v)) return "setting " + key + " needs a number, got \"" + value + "\"";
-    if (v < spec->min || v > spec->max) return OutOfRange(key, v, spec->min, spec->max);
-    *spec->field = v;
+    if (v < range->min || v > range->max) return OutOfRange(key, v, range->min, range->max);
+    *range->field = v;
   }
   return "";
 }
@@ -156,12 +156,12 @@ std::string ApplyInstrumentSetting(const std::string& word, InstrumentParams& p)
     }
     return "unknown wave \"" + value + "\"";
   }
-  for (const ParamSpec& spec : kInstrumentParams) {
-    if (key != spec.name) continue;
+  for (const ParamRange& range : kInstrumentParams) {
+    if (key != range.name) continue;
     double v;
     if (!ReadNumber(value, v)) return "setting " + key + " needs a number, got \"" + value + "\"";
-    if (v < spec.min || v > spec.max) return OutOfRange(key, v, spec.min, spec.max);
-    p.*spec.field = v;
+    if (v < range.min || v > range.max) return OutOfRange(key, v, range.min, range.max);
+    p.*range.field = v;
     return "";
   }
   return "unknown setting \"" + key + "\"";
