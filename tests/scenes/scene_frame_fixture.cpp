@@ -3,7 +3,11 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
+#include "engine/frame_state.h"
 #include "engine/fx/camera.h"
 #include "engine/fx/overlay.h"
 #include "engine/fx/particles.h"
@@ -14,16 +18,25 @@
 #include "scenes/scene_kit.h"
 #include "shell/frame.h"
 
+namespace {
+// Every particle system a scene may use, with the capacity the production gives it.
+std::vector<std::pair<ParticleSystem**, int>> ParticleSystems() {
+  return {{&Particles150, 150}, {&Particles400, 400}, {&Particles200, 200},
+          {&Particles600, 600}, {&Particles2000, 2000}};
+}
+}  // namespace
+
 void SceneFrame::SetUp() {
   PlatformUseOffscreen();
   ASSERT_TRUE(CreateGLWindow("t", Width, Height, 32, false));
   glViewport(0, 0, Width, Height);
   Timelines[1] = CreateTimeline("Timeline1", 1000);
-  Particles150 = CreateParticleSystem(150);
+  for (auto [system, capacity] : ParticleSystems()) *system = CreateParticleSystem(capacity);
   MainCamera = CreateCamera(0, 0, 0, 0, 0, -1, 0, 1, 0);
   InitRenderPipeline(1024);
   InitOverlayFX();
   ResetRandom();
+  std::fill(std::begin(Spectrum), std::end(Spectrum), 0.0f);
   // The state the loading screen hands to the first scene.
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_DEPTH_TEST);
@@ -43,8 +56,10 @@ void SceneFrame::TearDown() {
   DoneRenderPipeline();
   FreeCamera(MainCamera);
   MainCamera = nullptr;
-  FreeParticleSystem(Particles150);
-  Particles150 = nullptr;
+  for (auto [system, capacity] : ParticleSystems()) {
+    FreeParticleSystem(*system);
+    *system = nullptr;
+  }
   FreeTimeline(Timelines[1]);
   Timelines[1] = nullptr;
   DestroyGLWindow();
