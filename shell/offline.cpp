@@ -14,18 +14,28 @@ RecorderFrame currentFrame;  // the frame being drawn; read by the hook before t
 
 void TakeCurrentFrame() { RecorderTakeFrame(currentFrame); }
 
-// One line on standard error, rewritten in place about once a second.
-void ReportProgress(size_t done, size_t total, int32_t clock, uint64_t startMs, bool last) {
-  static uint64_t lastReport = 0;
+// What standard error hears about the run: one line rewritten about once a second, and a
+// summary with the slowest frame (reading it back included) at the end.
+struct Progress {
+  uint64_t startMs = 0, lastReportMs = 0;
+  uint64_t slowestMs = 0;
+  int32_t slowestClock = 0;
+};
+
+void ReportProgress(const Progress& progress, size_t done, size_t total, int32_t clock) {
   uint64_t now = PlatformWallTicks();
-  if (!last && now - lastReport < 1000) return;
-  lastReport = now;
-  double seconds = double(now - startMs) / 1000.0;
+  double seconds = double(now - progress.startMs) / 1000.0;
   double fps = seconds > 0 ? double(done) / seconds : 0.0;
   double left = fps > 0 ? double(total - done) / fps : 0.0;
   std::fprintf(stderr, "\rframe %zu/%zu  clock %7d ms  %5.1f fps  %4.0f s left ", done, total,
                int(clock), fps, left);
-  if (last) std::fputc('\n', stderr);
+}
+
+void ReportSummary(const Progress& progress, size_t done) {
+  double seconds = double(PlatformWallTicks() - progress.startMs) / 1000.0;
+  std::fprintf(stderr, "\n%zu frames in %.1f s (%.1f fps); slowest frame %d ms at clock %d ms\n",
+               done, seconds, seconds > 0 ? double(done) / seconds : 0.0,
+               int(progress.slowestMs), int(progress.slowestClock));
 }
 }  // namespace
 
@@ -36,17 +46,29 @@ bool RunOfflineLoop(const RecorderPlan& request) {
   if (!RecorderOpen(plan, WindowWidth, WindowHeight)) return false;
   std::vector<RecorderFrame> frames = RecorderFrameTimes(plan.fps, plan.shots, MusicEndTime);
   FrameFinishedHook = TakeCurrentFrame;
-  uint64_t start = PlatformWallTicks();
+  Progress progress;
+  progress.startMs = progress.lastReportMs = PlatformWallTicks();
   size_t done = 0;
   for (const RecorderFrame& frame : frames) {
+    uint64_t frameStart = PlatformWallTicks();
     currentFrame = frame;
     SetVirtualMusicPosition(frame.clock);
     PlatformSetVirtualTicks(uint32_t(frame.clock));
     RunFramePass();
-    ReportProgress(++done, frames.size(), frame.clock, start, false);
+    ++done;
+    uint64_t now = PlatformWallTicks();
+    if (now - frameStart > progress.slowestMs) {
+      progress.slowestMs = now - frameStart;
+      progress.slowestClock = frame.clock;
+    }
+    if (now - progress.lastReportMs >= 1000) {
+      progress.lastReportMs = now;
+      ReportProgress(progress, done, frames.size(), frame.clock);
+    }
     if (!ContinuePlaying(Running, MusicEndTime, DemoClock)) break;
   }
-  ReportProgress(done, frames.size(), currentFrame.clock, start, true);
+  ReportProgress(progress, done, frames.size(), currentFrame.clock);
+  ReportSummary(progress, done);
   FrameFinishedHook = nullptr;
   return RecorderClose();
 }
