@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/offline_shots.h"
@@ -13,33 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The production's script with only these three scenes left on it, at their own windows; the
-// start of each is shot too, so its set-up runs although the frames come once a second.
-struct ScriptCut {
-  std::string text;
-  std::vector<int> starts;
-};
-
-ScriptCut CutScript() {
-  std::ifstream in(fs::path(CL_SOURCE_DIR) / "demo" / "script.dlx");
-  ScriptCut cut;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    bool mine = line.rfind("@scene Scene2 ", 0) == 0 || line.rfind("@scene Scene3 ", 0) == 0 ||
-                line.rfind("@scene Scene4 ", 0) == 0;
-    if (line.rfind("@music ", 0) != 0 && !mine) continue;
-    cut.text += line + "\n";
-    if (mine) {
-      std::istringstream fields(line.substr(std::string("@scene SceneN ").size()));
-      int timeline = 0, start = 0;
-      fields >> timeline >> start;
-      cut.starts.push_back(start);
-    }
-  }
-  return cut;
-}
-
 // Characteristic moments: the portrait with spikes and a title; the tube with a caption; the
 // scattered rings.
 constexpr int Scene4Moment = 16000, Scene2Moment = 40500, Scene3Moment = 47000;
@@ -48,15 +19,13 @@ struct ProductionShots : ::testing::Test {
   static ShotResult* run;
   static void SetUpTestSuite() {
     if (!DemoDataPresent()) return;
-    ScriptCut cut = CutScript();
-    ShotRun request;
-    request.script = cut.text;
+    // Frames come once a second; the scenes' starts are shot as well.
+    ShotRun request = ProductionScriptWith({"Scene2", "Scene3", "Scene4"});
     request.width = 160;
     request.height = 120;
     request.fps = 1;
-    request.shots = {1500, 5709, 5710, Scene4Moment, Scene2Moment, 44448, 44449, 44916, 44917,
-                     Scene3Moment};
-    request.shots.insert(request.shots.end(), cut.starts.begin(), cut.starts.end());
+    request.shots.insert(request.shots.end(), {1500, 5709, 5710, Scene4Moment, Scene2Moment,
+                                               44448, 44449, 44916, 44917, Scene3Moment});
     run = new ShotResult(RenderShots(request));
   }
   static void TearDownTestSuite() {

@@ -4,46 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "tests/support/offline_shots.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const char* const Scenes[] = {"Scene5", "Scene6", "Scene7", "Scene8"};
-
-// The production's script with only these scenes left on it, at their own windows; the start
-// of each is shot too, so its set-up runs although the frames come once a second.
-struct ScriptCut {
-  std::string text;
-  std::vector<int> starts;
-};
-
-ScriptCut CutScript() {
-  std::ifstream in(fs::path(CL_SOURCE_DIR) / "demo" / "script.dlx");
-  ScriptCut cut;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    bool mine = false;
-    for (const char* scene : Scenes)
-      mine = mine || line.rfind(std::string("@scene ") + scene + " ", 0) == 0;
-    if (line.rfind("@music ", 0) != 0 && !mine) continue;
-    cut.text += line + "\n";
-    if (mine) {
-      std::istringstream fields(line.substr(std::string("@scene SceneN ").size()));
-      int timeline = 0, start = 0;
-      fields >> timeline >> start;
-      cut.starts.push_back(start);
-    }
-  }
-  return cut;
-}
-
 struct Moment {
   const char* reference;
   int t;
@@ -56,14 +22,12 @@ const Moment Moments[] = {
 
 TEST(LateSceneShots, EachSceneLooksAsItsReference) {
   ASSERT_TRUE(DemoDataPresent());
-  ScriptCut cut = CutScript();
-  ASSERT_EQ(cut.starts.size(), std::size(Scenes)) << cut.text;
-  ShotRun request;
-  request.script = cut.text;
+  // Frames come once a second; the scenes' starts are shot as well.
+  ShotRun request = ProductionScriptWith({"Scene5", "Scene6", "Scene7", "Scene8"});
+  ASSERT_EQ(request.shots.size(), 4u) << request.script;
   request.width = 160;
   request.height = 120;
   request.fps = 1;
-  request.shots = cut.starts;
   for (const Moment& moment : Moments) request.shots.push_back(moment.t);
   ShotResult run = RenderShots(request);
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;

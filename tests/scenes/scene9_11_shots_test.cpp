@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "tests/support/offline_shots.h"
 
@@ -17,24 +13,8 @@ namespace {
 // with the stream running through it and a caption of the second series.
 constexpr int TreeMoment = 52000, StarMoment = 80000;
 
-// The production's music line and the two scenes' own lines, so nothing else is drawn; the
-// first millisecond of each is shot as well, so its set-up runs at any frame rate.
 ShotRun CutRun() {
-  std::ifstream in(fs::path(CL_SOURCE_DIR) / "demo" / "script.dlx");
-  ShotRun run;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    bool mine = line.rfind("@scene Scene9 ", 0) == 0 || line.rfind("@scene Scene11 ", 0) == 0;
-    if (line.rfind("@music ", 0) != 0 && !mine) continue;
-    run.script += line + "\n";
-    if (mine) {
-      std::istringstream fields(line.substr(line.find(' ', 7) + 1));
-      int timeline = 0, start = 0;
-      fields >> timeline >> start;
-      run.shots.push_back(start);
-    }
-  }
+  ShotRun run = ProductionScriptWith({"Scene9", "Scene11"});
   run.shots.push_back(TreeMoment);
   run.shots.push_back(StarMoment);
   // The blurs spread by fixed amounts of the 1024-square capture, so a small window shows mostly

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,27 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 bool DemoDataPresent() {
   return fs::exists(DemoDir / "script.dlx") && fs::exists(DemoDir / "data" / "people.hwl");
+}
+
+ShotRun ProductionScriptWith(const std::vector<std::string>& scenes) {
+  std::ifstream in(DemoDir / "script.dlx");
+  ShotRun run;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool mine = false;
+    for (const std::string& scene : scenes)
+      mine = mine || line.rfind("@scene " + scene + " ", 0) == 0;
+    if (line.rfind("@music ", 0) != 0 && !mine) continue;
+    run.script += line + "\n";
+    if (mine) {
+      std::istringstream fields(line.substr(line.find(' ', 7) + 1));
+      int timeline = 0, start = 0;
+      fields >> timeline >> start;
+      run.shots.push_back(start);
+    }
+  }
+  return run;
 }
 
 ShotImage ReadPng(const std::string& path) {

@@ -34,6 +34,10 @@ struct ShotResult {
 
 // True when demo/ holds the production's data, so scene tests can run.
 bool DemoDataPresent();
+// A run of the production's own script cut down to its music line and the lines of Scenes
+// (names such as "Scene2"), so nothing else is drawn. The start of each of those lines is
+// shot as well, so a scene's set-up runs however far apart the frames come.
+ShotRun ProductionScriptWith(const std::vector<std::string>& scenes);
 ShotResult RenderShots(const ShotRun& run);
 // Reads a PNG file into an image (empty on failure).
 ShotImage ReadPng(const std::string& path);
