@@ -12,71 +12,29 @@
 // column is the processor time of the whole process per frame, the renderer's threads
 // included: what a frame costs however busy the machine is (on two idle cores a frame takes
 // about half of it).
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <string>
-#include <vector>
 
+#include "bench/support/scene_stage.h"
 #include "engine/frame_state.h"
-#include "engine/fx/overlay.h"
-#include "engine/fx/render_pipeline.h"
 #include "engine/timeline/timeline.h"
-#include "engine/window.h"
 #include "platform/platform.h"
-#include "scenes/scene_table.h"
-#include "shell/frame.h"
-#include "shell/production.h"
 
 namespace {
-constexpr int CaptureTextureSize = 1024;
 constexpr int32_t ClockStride = 173;  // ms per benchmark frame
 
-struct SceneSpan {
-  const char* name;
-  int number;
-  int32_t from, to;  // the scene's window in the production's script
-};
 // Scene 5 runs to the end of the show, 100 ms before the end of its window.
 const SceneSpan Scenes[] = {{"Scene5", 5, 93582, 101600},
                             {"Scene6", 6, 28391, 37839},
                             {"Scene7", 7, 56735, 60514},
                             {"Scene8", 8, 60514, 66183}};
 
-bool open = false;
-
-// One window at a time with the whole production loaded into it; sizes are registered in
-// order so this happens once per size.
-void UseWindow(int width, int height) {
-  if (open && WindowWidth == width && WindowHeight == height) return;
-  if (open) {
-    DoneOverlayFX();
-    DoneRenderPipeline();
-    FreeProduction();
-    DestroyGLWindow();
-  }
-  PlatformUseOffscreen();
-  CreateGLWindow("bench", width, height, 32, false);
-  glViewport(0, 0, width, height);
-  // What the loading screen leaves for the first scene.
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(1, 1, 1, 1);
-  LoadProduction();
-  InitRenderPipeline(CaptureTextureSize);
-  InitOverlayFX();
-  open = true;
-}
-
 void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span) {
-  UseWindow(width, height);
+  UseProductionWindow(width, height);
   const SceneInfo& scene = SceneTable[span.number - 1];
   Timelines[1]->CurrentScene = 0;
   int64_t frame = 0;
@@ -92,11 +50,7 @@ void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span)
     }
     ++frame;
     PlatformSetVirtualTicks(uint32_t(DemoClock));
-    BeginFrame();
-    if (DemoClock <= span.from + StartWindowSlots - 1) scene.start();
-    scene.render();
-    glFinish();
-    scene.update();
+    ScenePass(scene, span);
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
     slowest = std::max(slowest, took.count());
   }
@@ -108,14 +62,7 @@ void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As at the production's start-up: keep llvmpipe's per-frame memory.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  const std::string demo = std::string(CL_SOURCE_DIR) + "/demo";
-  if (chdir(demo.c_str()) != 0) {
-    std::fprintf(stderr, "no production data in %s\n", demo.c_str());
-    return 1;
-  }
+  if (!EnterProductionFolder()) return 1;
   struct Size { int width, height; };
   const Size sizes[] = {{640, 480}, {1024, 768}};
   for (const Size& size : sizes)
@@ -130,11 +77,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (open) {
-    DoneOverlayFX();
-    DoneRenderPipeline();
-    FreeProduction();
-    DestroyGLWindow();
-  }
+  CloseProductionWindow();
   return 0;
 }

@@ -6,63 +6,21 @@
 // The time and fps columns are wall time; the CPU column counts every thread of the process,
 // llvmpipe's rasteriser threads included. On a shared machine run with
 // --benchmark_repetitions and read the fastest.
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/support/scene_stage.h"
 #include "engine/frame_state.h"
-#include "engine/fx/overlay.h"
-#include "engine/fx/render_pipeline.h"
 #include "engine/timeline/timeline.h"
-#include "engine/window.h"
-#include "scenes/scene_table.h"
-#include "shell/frame.h"
-#include "shell/production.h"
 
 namespace {
-constexpr int CaptureTextureSize = 1024;
-
-struct SceneSpan {
-  const char* name;
-  int number;
-  int32_t from, to;  // the scene's window in the production's script
-};
 const SceneSpan Scenes[] = {{"Scene9", 9, 49176, 56735}, {"Scene11", 11, 67127, 93582}};
 
-bool open = false;
-
-// One window at a time with the whole production loaded into it; sizes are registered in
-// order so this happens once per size.
-void UseWindow(int width, int height) {
-  if (open && WindowWidth == width && WindowHeight == height) return;
-  if (open) {
-    DoneOverlayFX();
-    DoneRenderPipeline();
-    FreeProduction();
-    DestroyGLWindow();
-  }
-  PlatformUseOffscreen();
-  CreateGLWindow("bench", width, height, 32, false);
-  glViewport(0, 0, width, height);
-  // What the loading screen leaves for the first scene.
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(1, 1, 1, 1);
-  LoadProduction();
-  InitRenderPipeline(CaptureTextureSize);
-  InitOverlayFX();
-  open = true;
-}
-
 void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span) {
-  UseWindow(width, height);
+  UseProductionWindow(width, height);
   const SceneInfo& scene = SceneTable[span.number - 1];
   Timelines[1]->CurrentScene = 0;
   int64_t frame = 0;
@@ -74,11 +32,7 @@ void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span)
       Timelines[1]->CurrentScene = 0;
     }
     ++frame;
-    BeginFrame();
-    if (DemoClock <= span.from + StartWindowSlots - 1) scene.start();
-    scene.render();
-    glFinish();
-    scene.update();
+    ScenePass(scene, span);
   }
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -86,14 +40,7 @@ void SceneFrames(benchmark::State& state, int width, int height, SceneSpan span)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As at the production's start-up: keep llvmpipe's per-frame memory.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  const std::string demo = std::string(CL_SOURCE_DIR) + "/demo";
-  if (chdir(demo.c_str()) != 0) {
-    std::fprintf(stderr, "no production data in %s\n", demo.c_str());
-    return 1;
-  }
+  if (!EnterProductionFolder()) return 1;
   struct Size { int width, height; };
   const Size sizes[] = {{640, 480}, {1024, 768}};
   for (const Size& size : sizes)
@@ -112,11 +59,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (open) {
-    DoneOverlayFX();
-    DoneRenderPipeline();
-    FreeProduction();
-    DestroyGLWindow();
-  }
+  CloseProductionWindow();
   return 0;
 }
