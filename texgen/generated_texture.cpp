@@ -1,12 +1,10 @@
 // generated_texture.cpp — uploading a replayed .tex file.
 #include "texgen/generated_texture.h"
 
-#include "engine/io_error.h"
-
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-
+#include "engine/io_error.h"
 #include "texgen/tex_file.h"
 
 namespace {
