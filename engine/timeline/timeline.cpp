@@ -41,13 +41,8 @@ void FillSlots(SceneProc* slots, int64_t first, int64_t last, SceneProc proc) {
   for (int64_t t = first; t <= last; ++t) slots[t] = proc;
 }
 
-// The clock is read once per dispatch, so every routine of a frame sees the same millisecond.
 // Outside the slot arrays there is nothing to call.
-bool SlotIndex(int32_t clock, int32_t* index) {
-  if (clock < 0 || clock > TimelineCapacity) return false;
-  *index = clock;
-  return true;
-}
+bool InsideSlots(int32_t clock) { return clock >= 0 && clock <= TimelineCapacity; }
 
 void CallSlot(SceneProc proc) {
   if (proc) proc();
@@ -61,9 +56,10 @@ void ScheduleScene(Timeline* timeline, const SceneModule* module, int32_t start,
   FillSlots(timeline->UpdateSlots, start, end, module->UpdateProc);
 }
 
+// The clock is read once per dispatch, so every routine of a frame sees the same millisecond.
 void DispatchFrame() {
-  int32_t t;
-  if (!SlotIndex(DemoClock, &t)) return;
+  const int32_t t = DemoClock;
+  if (!InsideSlots(t)) return;
   for (int i = 1; i <= TimelineCount; ++i) {
     Timeline* timeline = Timelines[i];
     if (!timeline) continue;
@@ -73,8 +69,8 @@ void DispatchFrame() {
 }
 
 void DispatchUpdate() {
-  int32_t t;
-  if (!SlotIndex(DemoClock, &t)) return;
+  const int32_t t = DemoClock;
+  if (!InsideSlots(t)) return;
   for (int i = 1; i <= TimelineCount; ++i) {
     if (Timelines[i]) CallSlot(Timelines[i]->UpdateSlots[t]);
   }
