@@ -274,20 +274,10 @@ TEST_F(ScriptTest, ReadFailureAfterOpeningIsTheDataFileError) {
 TEST_F(ScriptTest, FrameDispatchFollowsTheScriptedSchedule) {
   WriteScript(Example("\r\n"));
   LoadScript("script.dlx");
-  struct Row { int32_t clock; std::vector<int> frame, update; };
-  const Row rows[] = {
+  const DispatchRow rows[] = {
       {0, {11, 12}, {13}},      {100, {11, 12}, {13}},    {101, {12}, {13}},
       {3999, {12}, {13}},       {4000, {21, 22}, {23}},   {4100, {21, 22}, {23}},
       {4101, {22}, {23}},       {5000, {22}, {23}},       {5001, {}, {}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.clock);
-    DemoClock = row.clock;
-    Calls.clear();
-    DispatchFrame();
-    EXPECT_EQ(Calls, row.frame);
-    Calls.clear();
-    DispatchUpdate();
-    EXPECT_EQ(Calls, row.update);
-  }
+  ExpectDispatch(rows);
 }

@@ -137,24 +137,14 @@ TEST_F(TimelineTest, DispatchRunsEachTimelineStartThenRenderAndUpdatesAfterwards
   ScheduleScene(Timelines[2], Modules[2], 1000, 1000);
   ScheduleScene(Timelines[10], Modules[3], 0, 1500);
 
-  struct Row { int32_t clock; std::vector<int> frame, update; };
-  const Row rows[] = {
+  const DispatchRow rows[] = {
       {1000, {11, 12, 21, 22, 32}, {13, 23, 33}},
       {899, {32}, {33}},
       {1001, {12, 21, 32}, {13, 33}},
       {2000, {12}, {13}},
       {2001, {}, {}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.clock);
-    DemoClock = row.clock;
-    Calls.clear();
-    DispatchFrame();
-    EXPECT_EQ(Calls, row.frame);
-    Calls.clear();
-    DispatchUpdate();
-    EXPECT_EQ(Calls, row.update);
-  }
+  ExpectDispatch(rows);
 }
 
 TEST_F(TimelineTest, DispatchCallsNothingOutsideTheSlotsOrOnEmptySlots) {
@@ -162,8 +152,7 @@ TEST_F(TimelineTest, DispatchCallsNothingOutsideTheSlotsOrOnEmptySlots) {
   Timelines[1] = CreateTimeline("Main", 1000);
   Modules[1] = CreateRecordingModule<1>("Late");
   ScheduleScene(Timelines[1], Modules[1], 5000, 6000);
-  struct Row { int32_t clock; std::vector<int> frame, update; };
-  const Row rows[] = {
+  const DispatchRow rows[] = {
       {-1, {}, {}},
       {INT32_MIN, {}, {}},
       {TimelineCapacity + 1, {}, {}},
@@ -172,16 +161,7 @@ TEST_F(TimelineTest, DispatchCallsNothingOutsideTheSlotsOrOnEmptySlots) {
       {TimelineCapacity, {}, {}},
       {5000, {11, 12}, {13}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.clock);
-    DemoClock = row.clock;
-    Calls.clear();
-    DispatchFrame();
-    EXPECT_EQ(Calls, row.frame);
-    Calls.clear();
-    DispatchUpdate();
-    EXPECT_EQ(Calls, row.update);
-  }
+  ExpectDispatch(rows);
 }
 
 TEST_F(TimelineTest, FreeingLeavesNoTableEntryBehind) {
