@@ -30,7 +30,6 @@ struct LateScenes : SceneFrame {
 
   void SetUp() override {
     SceneFrame::SetUp();
-    Particles400 = CreateParticleSystem(400);
     PeopleTexture = GreyChecker();
     FlareBigTexture = Plate(0, 0, 255);
     const PlateSeries series[] = {{Text1, TextCount1},      {Text2, TextCount2},
@@ -53,8 +52,6 @@ struct LateScenes : SceneFrame {
     glDeleteTextures(1, &checker.glName);
     for (TextureObject** slot : captionSlots) *slot = nullptr;
     PeopleTexture = FlareBigTexture = nullptr;
-    FreeParticleSystem(Particles400);
-    Particles400 = nullptr;
     SceneFrame::TearDown();
   }
 
