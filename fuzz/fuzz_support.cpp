@@ -11,6 +11,12 @@
 namespace {
 constexpr int MemoryFileSlots = 4;
 int memoryFiles[MemoryFileSlots] = {-1, -1, -1, -1};
+std::string scratchFolder;
+
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+}
 }  // namespace
 
 void FuzzCheck(bool condition, const std::string& what) {
@@ -36,16 +42,11 @@ std::string FuzzMemoryFile(int slot, const uint8_t* data, size_t size) {
 }
 
 const std::string& FuzzScratchFolder() {
-  static const std::string folder = [] {
+  if (scratchFolder.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "cl-fuzz-XXXXXX").string();
     FuzzCheck(mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
-    static std::string removeAtExit;
-    removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(removeAtExit, ignored);
-    });
-    return pattern;
-  }();
-  return folder;
+    scratchFolder = pattern;
+    std::atexit(RemoveScratchFolder);
+  }
+  return scratchFolder;
 }
