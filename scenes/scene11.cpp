@@ -47,9 +47,6 @@ constexpr double FlareHalf = 0.3;
 constexpr int32_t BlurLayers = 12;
 constexpr float BlurSpread = 0.4f, BlurAlpha = 0.4f;
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
-double CosDeg(double degrees) { return std::cos(DegToRad(degrees)); }
-
 // -1 or 1: Random(2) - 1 gives -1 or 0, and 0 counts as 1.
 float SideSign() {
   int32_t sign = Random(2) - 1;

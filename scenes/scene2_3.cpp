@@ -30,9 +30,6 @@ constexpr int32_t BlurLayers = 10;
 constexpr int32_t Scene2FirstJump = 44449;
 constexpr int32_t Scene2SecondJump = 44917;
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
-double CosDeg(double degrees) { return std::cos(DegToRad(degrees)); }
-
 // Triangle k of ring j: rings stand at z = -9.5 ... 10 in steps of 0.5, each a circle of
 // radius 2 in the x-y plane, its centre shifted sideways by Sway.
 void EmitTubeTriangle(int j, int k, double sway) {

@@ -26,9 +26,6 @@ constexpr double RingRadius = 2.0;
 constexpr int32_t BlurLayers = 20;
 constexpr float BlurSpread = 0.4f, BlurAlpha = 0.9f;
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
-double CosDeg(double degrees) { return std::cos(DegToRad(degrees)); }
-
 // The three corners of triangle k of ring j: rings stand at z = -4.5 ... 5, each a circle of
 // radius 2; the triangle reaches 0.9 to the right and up, 0.5 down.
 struct TubeTriangle {

@@ -33,9 +33,6 @@ constexpr float FlareHalf = 0.03f;
 constexpr int OutlineRuns = 12, FilledRuns = 16;  // petals j = 1..n, each issued n times
 constexpr int32_t BlurLayers = 16;
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
-double CosDeg(double degrees) { return std::cos(DegToRad(degrees)); }
-
 // All three axes share one sine, so a flare moves back and forth along a straight segment
 // through its rest position. The offset and the clock are added as whole milliseconds.
 void SwingFlare(ParticleRecord& flare, int32_t t) {

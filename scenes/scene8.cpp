@@ -27,8 +27,6 @@ constexpr double FrontLift = 0.1;    // the front quad stands this far before th
 constexpr int32_t BlurLayers = 30;
 constexpr float BlurSpread = 0.2f, BlurAlpha = 0.5f;
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
-
 // The flap of wave index k, in world units of depth.
 double FlapWave(int k, double t) { return SinDeg(4.5 * k + t / 10.0); }
 

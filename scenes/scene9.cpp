@@ -44,9 +44,6 @@ constexpr double LeafHalf = 0.05;
 constexpr int32_t StageTurnOrigin = 28000;
 constexpr int32_t BlurLayers = 16;
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
-double CosDeg(double degrees) { return std::cos(DegToRad(degrees)); }
-
 struct Point {
   double x, y, z;
 };

@@ -1,6 +1,8 @@
 // camera.cpp — the camera's projection and the angle conversion.
 #include "engine/fx/camera.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -60,3 +62,5 @@ void ApplyCamera(const Camera* camera) {
 }
 
 double DegToRad(double angle) { return double(angle * PiExtended / 180.0L); }
+double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
+double CosDeg(double degrees) { return std::cos(DegToRad(degrees)); }

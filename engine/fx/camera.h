@@ -23,3 +23,6 @@ void ApplyCamera(const Camera* camera);
 
 // angle * pi / 180, worked in extended precision and rounded once to a double.
 double DegToRad(double angle);
+// The sine and cosine of an angle in degrees, through DegToRad.
+double SinDeg(double degrees);
+double CosDeg(double degrees);

@@ -36,7 +36,6 @@ struct StarScene : SceneStage {
   }
 };
 
-double SinDeg(double degrees) { return std::sin(DegToRad(degrees)); }
 float Slot(int flare, int slot) { return Particles400->records[flare].slots[slot]; }
 }  // namespace
 
