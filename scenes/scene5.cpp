@@ -5,6 +5,7 @@
 // from the origin, so the near half of the tube passes behind the viewer as it turns.
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -41,6 +42,21 @@ TubeTriangle MakeTubeTriangle(int j, int k) {
           {float(cx), float(cy + 0.9), z}};
 }
 
+// The tube never changes shape (only the modelview turns it), so its triangles are worked out
+// on first use and both passes of every frame read them: ring j = 1 ... 20 in order, triangle
+// k = 1 ... 40 within each.
+using Tube = std::array<TubeTriangle, TubeRings * RingTriangles>;
+const Tube& TubeTriangles() {
+  static const Tube tube = [] {
+    Tube triangles;
+    for (int j = 1; j <= TubeRings; ++j)
+      for (int k = 1; k <= RingTriangles; ++k)
+        triangles[(j - 1) * RingTriangles + (k - 1)] = MakeTubeTriangle(j, k);
+    return triangles;
+  }();
+  return tube;
+}
+
 const CaptionWindow Scene5Captions[] = {
     {&Text10[1], 1.1, 0.1, 94538, 95471}, {&Text10[2], 1.1, 0.1, 95471, 96426},
     {&Text10[3], 1.1, 0.1, 96426, 97369}, {&Text10[4], 1.1, 0.1, 97369, 98313},
@@ -63,16 +79,14 @@ void Scene5Render() {
   glBindTexture(GL_TEXTURE_2D, PeopleTexture->glName);
   glColor4f(1.0f, 1.0f, 1.0f, 0.4f);
   glBegin(GL_TRIANGLES);
-  for (int j = 1; j <= TubeRings; ++j)
-    for (int k = 1; k <= RingTriangles; ++k) {
-      TubeTriangle triangle = MakeTubeTriangle(j, k);
-      glTexCoord2f(p, 0.0f);
-      glVertex3fv(triangle.v1);
-      glTexCoord2f(0.0f, 0.0f);
-      glVertex3fv(triangle.v2);
-      glTexCoord2f(0.0f, p);
-      glVertex3fv(triangle.v3);
-    }
+  for (const TubeTriangle& triangle : TubeTriangles()) {
+    glTexCoord2f(p, 0.0f);
+    glVertex3fv(triangle.v1);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3fv(triangle.v2);
+    glTexCoord2f(0.0f, p);
+    glVertex3fv(triangle.v3);
+  }
   glEnd();
   glDisable(GL_TEXTURE_2D);
 
@@ -81,13 +95,11 @@ void Scene5Render() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glBegin(GL_TRIANGLES);
-  for (int j = 1; j <= TubeRings; ++j)
-    for (int k = 1; k <= RingTriangles; ++k) {
-      TubeTriangle triangle = MakeTubeTriangle(j, k);
-      glVertex3fv(triangle.v1);
-      glVertex3fv(triangle.v2);
-      glVertex3fv(triangle.v3);
-    }
+  for (const TubeTriangle& triangle : TubeTriangles()) {
+    glVertex3fv(triangle.v1);
+    glVertex3fv(triangle.v2);
+    glVertex3fv(triangle.v3);
+  }
   glEnd();
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 

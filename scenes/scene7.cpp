@@ -51,13 +51,16 @@ void Scene7Render() {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, PeopleTexture->glName);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  // A column's wave is the same in every row: worked out once per column, not per tile.
+  double columnZ[SheetTiles + 1];
+  for (int c = 1; c <= SheetTiles; ++c) columnZ[c] = ColumnWave(c, t);
   glBegin(GL_QUADS);
   for (int r = 1; r <= SheetTiles; ++r) {
     const double rowZ = RowWave(r, t);
     const float y0 = float(TilePitch * r - TileHalf), y1 = float(TilePitch * r + TileHalf);
     const float rowTop = float(r) / SheetTiles, rowBottom = float(r - 1) / SheetTiles;
     for (int c = 1; c <= SheetTiles; ++c) {
-      const float leftZ = float(ColumnWave(c, t) + rowZ), rightZ = float(rowZ);
+      const float leftZ = float(columnZ[c] + rowZ), rightZ = float(rowZ);
       const float x0 = float(TilePitch * c - TileHalf), x1 = float(TilePitch * c + TileHalf);
       const float left = float(c - 1) / SheetTiles, right = float(c) / SheetTiles;
       glTexCoord2f(left, rowTop);
