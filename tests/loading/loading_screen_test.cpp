@@ -5,7 +5,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "shell/loading_screen.h"
 #include "shell/settings.h"
 #include "tests/loading/loading_picture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -80,20 +80,12 @@ std::pair<int, int> RowSpan(const Frame& frame, int y, Test test) {
   return {first, last};
 }
 
-struct LoadingScreen : ::testing::Test {
-  fs::path old, dir;
+struct LoadingScreen : InTempDir {
   void SetUp() override {
     PlatformUseOffscreen();
-    old = fs::current_path();
-    dir = fs::temp_directory_path() / ("cl-loading-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    fs::current_path(dir);
+    InTempDir::SetUp();
+    fs::create_directories("data");
     WriteLoadingPicture("data/loading.hwl");
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(dir);
   }
 };
 }  // namespace

@@ -24,6 +24,7 @@ constexpr int32_t SceneStart = 67127;
 struct StarScene : SceneStage {
   void SetUp() override {
     SceneStage::SetUp();
+    if (HasFatalFailure()) return;  // no window: nothing for the scene to set up in
     DemoClock = SceneStart;
     Scene11Start();
   }

@@ -14,6 +14,7 @@ namespace {
 struct WireTubeFrame : SceneFrame {
   void SetUp() override {
     SceneFrame::SetUp();
+    if (HasFatalFailure()) return;  // no window: nothing for the scene to set up in
     Text4 = Plate(0, 255, 0);
   }
   void TearDown() override {

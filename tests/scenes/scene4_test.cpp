@@ -19,6 +19,7 @@ PlateColour Text3Colour(int n) { return {uint8_t(40 * n), 0, 255}; }
 struct PortraitFrame : SceneFrame {
   void SetUp() override {
     SceneFrame::SetUp();
+    if (HasFatalFailure()) return;  // no window: nothing for the scene to set up in
     PeopleTexture = Plate(0, 255, 0);
     for (int n = 1; n <= 5; ++n) {
       Text1[n] = Plate(Text1Colour(n).r, Text1Colour(n).g, Text1Colour(n).b);

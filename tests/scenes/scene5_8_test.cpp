@@ -30,6 +30,7 @@ struct LateScenes : SceneFrame {
 
   void SetUp() override {
     SceneFrame::SetUp();
+    if (HasFatalFailure()) return;  // no window: nothing for the scene to set up in
     PeopleTexture = GreyChecker();
     FlareBigTexture = Plate(0, 0, 255);
     const PlateSeries series[] = {{Text1, TextCount1},      {Text2, TextCount2},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "layer_fixture.h"
 #include "texgen/colour_ops.h"
 #include "texgen/layers.h"
 
@@ -258,16 +259,6 @@ TEST_F(ColourOps, SameLayerAsSourceAndDestinationGivesTheSameResult) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
 // Every combine and colour operation in one chain at the production's size, each step's
 // layers hashed: a change of any rounding point, clamp or draw order shows here.
 TEST(ColourGolden, ChainAt256) {
@@ -300,9 +291,7 @@ TEST(ColourGolden, ChainAt256) {
   };
   for (const auto& s : steps) {
     s.run();
-    uint64_t h = 0;
-    for (int l = 0; l < TexLayerCount; ++l) h = h * 31 + fnv1a(layers[l]);
-    EXPECT_EQ(h, s.hash) << s.what;
+    EXPECT_EQ(LayersHash(), s.hash) << s.what;
   }
   freeLayers();
 }

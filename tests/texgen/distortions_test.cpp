@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "layer_fixture.h"
 #include "texgen/distortions.h"
 #include "texgen/layers.h"
 
 namespace {
-
-// A layer whose every pixel differs from its neighbours in all three channels, so a pixel
-// taken from the wrong place shows.
-void fillPattern(int layer) {
-  for (int32_t y = 0; y < layerHeight; ++y)
-    for (int32_t x = 0; x < layerWidth; ++x)
-      writePixel(layer, x, y,
-                 Rgb{static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(x * 13 + y * 29 + 5),
-                     static_cast<uint8_t>((x ^ y) * 11)});
-}
-
-bool samePixel(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 std::string describe(Rgb p) {
   return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
@@ -50,7 +39,7 @@ TEST_F(Distortions, LeaveThePictureAsItIsWhenTheyDoNothing) {
       {"moveDistort by minus the height", [] { moveDistort(0, 1, 0, -64); }},
   };
   for (const Case& c : cases) {
-    fillPattern(0);
+    FillPattern(0);
     fillLayer(1, 9);
     c.run();
     EXPECT_EQ(layers[1], layers[0]) << c.what;
@@ -89,24 +78,24 @@ TEST_F(Distortions, MovePixelsToTheirDocumentedPlaces) {
       {"tunnel centre column", [] { tunnelDistort(0, 1, 40.0f); }, 32, 9, 0, 0, true},
   };
   for (const Case& c : cases) {
-    fillPattern(0);
+    FillPattern(0);
     c.run();
     const Rgb want = c.fromLeft ? readPixel(1, c.x - 1, c.y) : readPixel(0, c.sx, c.sy);
     const Rgb got = readPixel(1, c.x, c.y);
-    EXPECT_TRUE(samePixel(got, want)) << c.what << ": " << describe(got) << " vs " << describe(want);
+    EXPECT_TRUE(SamePixel(got, want)) << c.what << ": " << describe(got) << " vs " << describe(want);
   }
 }
 
 TEST_F(Distortions, LogPolarRowZeroSamplesTheUnitCircle) {
   initLayers(256, 256);
-  fillPattern(0);
+  FillPattern(0);
   logPolLayer(0, 1);
   // Columns are angles, one turn over 256 columns, round the centre (128, 128).
   const struct {
     int32_t x, sx, sy;
   } cases[] = {{0, 129, 128}, {64, 128, 129}, {128, 127, 128}, {192, 128, 127}};
   for (const auto& c : cases)
-    EXPECT_TRUE(samePixel(readPixel(1, c.x, 0), readPixel(0, c.sx, c.sy))) << "column " << c.x;
+    EXPECT_TRUE(SamePixel(readPixel(1, c.x, 0), readPixel(0, c.sx, c.sy))) << "column " << c.x;
 }
 
 TEST_F(Distortions, TileTwiceGivesFourByFourQuarterSizeCopies) {
@@ -132,7 +121,7 @@ TEST_F(Distortions, NoiseJitterFollowsTheRandomSequence) {
     int seed;
   };
   for (const Case c : {Case{0, 77}, Case{3, 12345}, Case{16, -9}}) {
-    fillPattern(0);
+    FillPattern(0);
     noiseDistort(0, 1, c.seed, c.bits);
     randSeed = static_cast<uint32_t>(c.seed);
     for (int32_t y = 0; y < 64; ++y) {
@@ -143,7 +132,7 @@ TEST_F(Distortions, NoiseJitterFollowsTheRandomSequence) {
         // by -1 below 32767 and by 0 from there on.
         const int ox = (r1 - 32767) >> (16 - c.bits);
         const int oy = (r2 - 32767) >> (16 - c.bits);
-        ASSERT_TRUE(samePixel(readPixel(1, x, y), readPixel(0, x + ox, y + oy)))
+        ASSERT_TRUE(SamePixel(readPixel(1, x, y), readPixel(0, x + ox, y + oy)))
             << "bits " << c.bits << " at " << x << "," << y;
       }
     }
@@ -152,7 +141,7 @@ TEST_F(Distortions, NoiseJitterFollowsTheRandomSequence) {
 
 TEST_F(Distortions, NoiseShiftCountIsTakenModulo32) {
   // bits -16 asks for a shift of 32: the machine uses 0, like bits 16.
-  fillPattern(0);
+  FillPattern(0);
   noiseDistort(0, 1, 4242, 16);
   noiseDistort(0, 2, 4242, -16);
   EXPECT_EQ(layers[2], layers[1]);
@@ -166,14 +155,14 @@ TEST_F(Distortions, KaleidoscopeMirrorsTheChosenQuadrant) {
   // The copy numbers quadrants row by row, the mirror chain runs clockwise; in place, 3 and 4
   // keep bottom-right and bottom-left.
   for (const Case c : {Case{1, 0, 0}, Case{2, 32, 0}, Case{3, 32, 32}, Case{4, 0, 32}}) {
-    fillPattern(0);
+    FillPattern(0);
     const std::vector<uint8_t> before = layers[0];
     kaleidLayer(0, 0, c.quadrant);
     for (int32_t y = 0; y < 64; ++y) {
       for (int32_t x = 0; x < 64; ++x) {
         const Rgb p = readPixel(0, x, y);
-        ASSERT_TRUE(samePixel(p, readPixel(0, 63 - x, y))) << "q" << c.quadrant;
-        ASSERT_TRUE(samePixel(p, readPixel(0, x, 63 - y))) << "q" << c.quadrant;
+        ASSERT_TRUE(SamePixel(p, readPixel(0, 63 - x, y))) << "q" << c.quadrant;
+        ASSERT_TRUE(SamePixel(p, readPixel(0, x, 63 - y))) << "q" << c.quadrant;
       }
     }
     for (int32_t y = c.keptTop; y < c.keptTop + 32; ++y)
@@ -186,20 +175,20 @@ TEST_F(Distortions, KaleidoscopeMirrorsTheChosenQuadrant) {
 TEST_F(Distortions, KaleidoscopeBottomQuadrantsIntoAnotherLayerBuildFromItsNeighbour) {
   // Quadrant 3 is copied to the bottom left, then overwritten from the destination's own
   // bottom-right quadrant, which the whole picture is built from.
-  fillPattern(0);
-  fillPattern(1);
+  FillPattern(0);
+  FillPattern(1);
   moveDistort(1, 1, 17, 5);
   const std::vector<uint8_t> before = layers[1];
   kaleidLayer(0, 1, 3);
   for (int32_t y = 32; y < 64; ++y)
     for (int32_t x = 32; x < 64; ++x)
       ASSERT_EQ(0, std::memcmp(pixelAt(1, x, y), before.data() + 3 * (y * 64 + x), 3));
-  EXPECT_TRUE(samePixel(readPixel(1, 0, 0), readPixel(1, 63, 63)));
+  EXPECT_TRUE(SamePixel(readPixel(1, 0, 0), readPixel(1, 63, 63)));
 }
 
 TEST_F(Distortions, KaleidoscopeIgnoresQuadrantsThatAreNotThere) {
-  fillPattern(0);
-  fillPattern(1);
+  FillPattern(0);
+  FillPattern(1);
   const std::vector<uint8_t> before = layers[1];
   for (int q : {0, 5, -1}) kaleidLayer(0, 1, q);
   EXPECT_EQ(layers[1], before);
@@ -251,11 +240,11 @@ TEST_F(Distortions, SameLayerAsSourceAndDestinationGivesTheSameResult) {
       {"logPolLayer", [](int s, int d) { logPolLayer(s, d); }},
   };
   for (const Case& c : cases) {
-    fillPattern(0);
+    FillPattern(0);
     moveDistort(0, 2, 11, 3);  // a map that differs from the source
     c.run(0, 1);
     const std::vector<uint8_t> separate = layers[1];
-    fillPattern(0);
+    FillPattern(0);
     fillLayer(1, 0);
     c.run(0, 0);
     EXPECT_EQ(layers[0], separate) << c.what;
@@ -263,28 +252,18 @@ TEST_F(Distortions, SameLayerAsSourceAndDestinationGivesTheSameResult) {
 }
 
 TEST_F(Distortions, MapDistortMayWriteIntoItsMap) {
-  fillPattern(0);
+  FillPattern(0);
   moveDistort(0, 2, 11, 3);
   mapDistort(0, 2, 1, 0.05f, -0.03f);
   mapDistort(0, 2, 2, 0.05f, -0.03f);
   EXPECT_EQ(layers[2], layers[1]);
 }
 
-}  // namespace
-
-namespace {
-
-uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
 // Every distortion in one chain at the production's size, each step's layer hashed: a change
 // of any rounding point, draw order or wrap shows here.
 TEST(DistortionGolden, ChainAt256) {
   initLayers(256, 256);
-  fillPattern(0);
+  FillPattern(0);
   moveDistort(0, 1, 100, 37);
   const struct {
     const char* what;
@@ -304,9 +283,7 @@ TEST(DistortionGolden, ChainAt256) {
   };
   for (const auto& s : steps) {
     s.run();
-    uint64_t h = 0;
-    for (int l = 0; l < TexLayerCount; ++l) h = h * 31 + fnv1a(layers[l]);
-    EXPECT_EQ(h, s.hash) << s.what;
+    EXPECT_EQ(LayersHash(), s.hash) << s.what;
   }
   freeLayers();
 }

@@ -42,3 +42,15 @@ inline void FillPattern(int layer) {
 inline void FillGrey(int layer, uint8_t v) { fillLayer(layer, v); }
 
 inline std::vector<uint8_t> LayerCopy(int layer) { return layers[layer]; }
+
+// One number for the contents of all layers (FNV-1a of each, folded in order), for golden
+// values of whole operation chains.
+inline uint64_t LayersHash() {
+  uint64_t h = 0;
+  for (int l = 0; l < TexLayerCount; ++l) {
+    uint64_t layer = 14695981039346656037ull;
+    for (uint8_t b : layers[l]) layer = (layer ^ b) * 1099511628211ull;
+    h = h * 31 + layer;
+  }
+  return h;
+}
