@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "texgen/layers.h"
 #include "texgen/single_rounding.h"
@@ -36,13 +37,15 @@ void copyRowSegment(int layer, int32_t xs, int32_t ys, int32_t yd, int32_t count
 
 void sineDistort(int src, int dst, float fy, float ax, float fx, float ay) {
   copyLayer(src, TexScratchLayer);
+  // The column's sine is the same in every row: one per column, not per pixel. fx * x is
+  // exact in double as well (a single times a column number).
+  std::vector<double> columnSine(static_cast<size_t>(layerWidth));
+  for (int32_t x = 0; x < layerWidth; ++x) columnSine[x] = std::sin(static_cast<double>(fx) * x);
   for (int32_t y = 0; y < layerHeight; ++y) {
     const float ox = single(ax * std::sin(static_cast<Ext>(fy) * y));
     for (int32_t x = 0; x < layerWidth; ++x) {
       const float sx = single(static_cast<Ext>(ox) + x);
-      // fx * x is exact in double as well (a single times a column number).
-      const double angle = static_cast<double>(fx) * x;
-      const float sy = singleOf(y + ay * std::sin(angle), doubleErrorBound(std::fabs(ay) + y),
+      const float sy = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
                                 [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
       writePixel(dst, x, y, sampleCopy(sx, sy));
     }
@@ -255,14 +258,21 @@ void logPolLayer(int src, int dst) {
   const float k = single(2.0L * static_cast<Ext>(TexPi) / layerHeight);
   const float cx = single(layerWidth / 2);
   const float cy = single(layerHeight / 2);
+  // A column is an angle, the same in every row: its cosine and sine once per column.
+  struct Angle { float a; double cos, sin; };
+  std::vector<Angle> column(static_cast<size_t>(layerWidth));
+  for (int32_t x = 0; x < layerWidth; ++x) {
+    const float a = single(static_cast<Ext>(x) * k);
+    column[x] = {a, std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))};
+  }
   for (int32_t y = 0; y < layerHeight; ++y) {
     const float r = single(std::exp(static_cast<Ext>(y) * k));
+    const double bound = doubleErrorBound(static_cast<double>(r) + cx + cy);
     for (int32_t x = 0; x < layerWidth; ++x) {
-      const float a = single(static_cast<Ext>(x) * k);
-      const double bound = doubleErrorBound(static_cast<double>(r) + cx + cy);
-      const float sx = singleOf(r * std::cos(static_cast<double>(a)) + cx, bound,
+      const float a = column[x].a;
+      const float sx = singleOf(r * column[x].cos + cx, bound,
                                 [=] { return r * std::cos(static_cast<Ext>(a)) + cx; });
-      const float sy = singleOf(r * std::sin(static_cast<double>(a)) + cy, bound,
+      const float sy = singleOf(r * column[x].sin + cy, bound,
                                 [=] { return r * std::sin(static_cast<Ext>(a)) + cy; });
       writePixel(TexScratchLayer, x, y, sampleLayer(src, sx, sy));
     }
