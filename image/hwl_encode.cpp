@@ -10,8 +10,6 @@
 #include "image/hwl_write.h"
 
 namespace {
-// Round half to even by adding and taking away 1.5 * 2^52, exact below 2^51 in magnitude.
-constexpr double RoundingBias = 6755399441055744.0;
 // The band scan starts from these so the first coefficient always replaces them.
 constexpr double ScanMin = 100000000.0;
 constexpr double ScanMax = -100000000.0;
@@ -48,7 +46,7 @@ void QuantisePlane(const double* plane, int32_t* coefficients, int width, int he
       for (int x = x0; x < x1; ++x) {
         // Magnitudes stay within 2^valueBits - 1, far inside the range where adding the bias
         // leaves no fraction bits; not-a-number (a plane of garbage) becomes 0.
-        const double scaled = (plane[row + x] * f + RoundingBias) - RoundingBias;
+        const double scaled = (plane[row + x] * f + HwlRoundingBias) - HwlRoundingBias;
         coefficients[row + x] = scaled == scaled ? int32_t(scaled) : 0;
       }
     });

@@ -103,9 +103,6 @@ void ForwardStep(const double* source, double* target, int w, int h, ptrdiff_t s
   }
 }
 
-// Exact round-half-to-even for 0 <= v < 2^51: adding 1.5 * 2^52 leaves no fraction bits, so the
-// addition itself rounds, in the default mode, to the nearest even integer.
-constexpr double RoundingBias = 6755399441055744.0;
 }  // namespace
 
 void DequantisePlane(const int32_t* coefficients, double* plane, int width, int height,
@@ -217,7 +214,7 @@ uint8_t HwlSampleToByte(double value) {
   // Written as two selections (not-a-number fails the first) so loops over planes vectorise.
   value = value > 0 ? value : 0;
   value = value < 255 ? value : 255;
-  return uint8_t((value + RoundingBias) - RoundingBias);
+  return uint8_t((value + HwlRoundingBias) - HwlRoundingBias);
 }
 
 void PlaneToGrey(const double* plane, uint8_t* bytes, size_t count) {

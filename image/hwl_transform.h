@@ -16,6 +16,11 @@
 // 1/sqrt(2), the Haar step's scale.
 constexpr double HwlHaarScale = 0.7071067811865476;
 
+// Exact round-half-to-even for |v| < 2^51: adding 1.5 * 2^52 leaves no fraction bits, so the
+// addition itself rounds, in the default mode, to the nearest even integer; taking it away
+// again gives the rounded value.
+constexpr double HwlRoundingBias = 6755399441055744.0;
+
 // Coefficients -> working plane (stride Width): every detail band of level i is multiplied by
 // 1 / Scales[i], the approximation band by 1 / Scales[Levels + 1]; a scale of 0 makes its
 // band 0. Every position of the plane is written once.

@@ -65,25 +65,30 @@ struct StreamSink {
   }
 };
 
-template <class Sink>
-void WritePlane(Sink& sink, const int32_t* plane, int width, int height, int valueBits,
-                HwlHeader* header, int p) {
+// Codes one plane, records its counts in the header and packs its symbols and values into
+// the bytes the file holds.
+HwlPlaneStream CodePlane(const int32_t* plane, int width, int height, int valueBits,
+                         HwlHeader* header, int p) {
   HwlPlaneStream stream;
   EncodePlaneStream(plane, width, height, valueBits, &stream);
   header->symbolCount[p] = stream.symbolCount;
   header->valueCount[p] = stream.valueCount;
   HwlPackSymbols(&stream.symbols);
   HwlPackValues(&stream.values, valueBits);
+  return stream;
+}
+
+template <class Sink>
+void WritePlane(Sink& sink, const HwlPlaneStream& stream) {
   sink.Write(stream.symbols.data(), stream.symbols.size());
   sink.Write(stream.values.data(), stream.values.size());
 }
 
+// Both callers have refused arguments HwlWriterProblem finds fault with.
 template <class Sink>
 void WriteHwl(Sink& sink, const int32_t* const planes[3], int width, int height,
               int bitsPerPixel, int levels, const double* const scales[3],
               const int valueBits[3]) {
-  const std::string problem = HwlWriterProblem(width, height, bitsPerPixel, levels, valueBits);
-  if (!problem.empty()) throw std::invalid_argument(problem);
   HwlHeader header;
   header.width = uint16_t(width);
   header.height = uint16_t(height);
@@ -94,10 +99,7 @@ void WriteHwl(Sink& sink, const int32_t* const planes[3], int width, int height,
 
   // Plane 0 is coded first so the first header already carries its counts; a colour file's
   // header is completed at the end, once every plane has been coded.
-  HwlPlaneStream first;
-  EncodePlaneStream(planes[0], width, height, valueBits[0], &first);
-  header.symbolCount[0] = first.symbolCount;
-  header.valueCount[0] = first.valueCount;
+  const HwlPlaneStream first = CodePlane(planes[0], width, height, valueBits[0], &header, 0);
   uint8_t bytes[HwlHeaderSize];
   HwlStoreHeader(header, bytes);
   sink.Write(bytes, sizeof bytes);
@@ -108,12 +110,9 @@ void WriteHwl(Sink& sink, const int32_t* const planes[3], int width, int height,
       sink.Write(entry, sizeof entry);
     }
   }
-  HwlPackSymbols(&first.symbols);
-  HwlPackValues(&first.values, valueBits[0]);
-  sink.Write(first.symbols.data(), first.symbols.size());
-  sink.Write(first.values.data(), first.values.size());
+  WritePlane(sink, first);
   for (int p = 1; p < planeCount; ++p)
-    WritePlane(sink, planes[p], width, height, valueBits[p], &header, p);
+    WritePlane(sink, CodePlane(planes[p], width, height, valueBits[p], &header, p));
   if (planeCount > 1) {
     sink.Rewind();
     HwlStoreHeader(header, bytes);
@@ -148,6 +147,8 @@ std::string HwlWriterProblem(int width, int height, int bitsPerPixel, int levels
 void WriteHwlStream(std::ostream& stream, const int32_t* const planes[3], int width, int height,
                     int bitsPerPixel, int levels, const double* const scales[3],
                     const int valueBits[3]) {
+  const std::string problem = HwlWriterProblem(width, height, bitsPerPixel, levels, valueBits);
+  if (!problem.empty()) throw std::invalid_argument(problem);
   StreamSink sink{stream};
   WriteHwl(sink, planes, width, height, bitsPerPixel, levels, scales, valueBits);
 }
