@@ -33,6 +33,18 @@ void MusicSpectrumCompute(MusicSpectrum* spectrum, const float* frames, float* d
   dest[0] *= 0.5f;
 }
 
+void MusicSpectrumComputeEndingAt(MusicSpectrum* spectrum, const float* left, const float* right,
+                                  size_t count, long end, float* dest) {
+  float frames[2 * SpectrumWindowFrames];
+  for (int i = 0; i < SpectrumWindowFrames; ++i) {
+    const long at = end - SpectrumWindowFrames + i;
+    const bool inside = at >= 0 && static_cast<size_t>(at) < count;
+    frames[2 * i] = inside ? left[at] : 0.0f;
+    frames[2 * i + 1] = inside ? right[at] : 0.0f;
+  }
+  MusicSpectrumCompute(spectrum, frames, dest);
+}
+
 void MusicSpectrumFree(MusicSpectrum* spectrum) {
   if (spectrum->fft) kiss_fftr_free(spectrum->fft);
   *spectrum = MusicSpectrum{};

@@ -118,17 +118,10 @@ Picture ChartSoundtrack(const std::vector<float>& left, const std::vector<float>
   MusicSpectrum spectrum;
   std::vector<double> peak(columns, 0.0);
   if (MusicSpectrumCreate(&spectrum)) {
-    std::vector<float> frames(2 * SpectrumWindowFrames);
     float bins[SpectrumBins];
     for (int f = 0; f * 1000.0 / 60.0 <= seconds * 1000.0; ++f) {
       long end = static_cast<long>(f * rate / 60.0);
-      for (int i = 0; i < SpectrumWindowFrames; ++i) {
-        long at = end - SpectrumWindowFrames + i;
-        bool inside = at >= 0 && static_cast<size_t>(at) < left.size();
-        frames[2 * i] = inside ? left[at] : 0.0f;
-        frames[2 * i + 1] = inside ? right[at] : 0.0f;
-      }
-      MusicSpectrumCompute(&spectrum, frames.data(), bins);
+      MusicSpectrumComputeEndingAt(&spectrum, left.data(), right.data(), left.size(), end, bins);
       int c = std::min(columns - 1, static_cast<int>(X(f / 60.0)) - x0);
       peak[c] = std::max(peak[c], static_cast<double>(bins[bin]));
     }

@@ -108,17 +108,11 @@ int Bin(const std::string& path, int bin, double from, double to, double step) {
   // The production's own analyser, fed the 1024 frames heard up to each moment.
   MusicSpectrum spectrum;
   if (!MusicSpectrumCreate(&spectrum)) return Fail("cannot set up the analyser");
-  std::vector<float> frames(2 * SpectrumWindowFrames);
   float bins[SpectrumBins];
   for (double ms = from; ms <= to; ms += step) {
     long end = static_cast<long>(ms * rate / 1000.0);
-    for (int i = 0; i < SpectrumWindowFrames; ++i) {
-      long at = end - SpectrumWindowFrames + i;
-      bool inside = at >= 0 && static_cast<size_t>(at) < b.left.size();
-      frames[2 * i] = inside ? b.left[at] : 0.0f;
-      frames[2 * i + 1] = inside ? b.right[at] : 0.0f;
-    }
-    MusicSpectrumCompute(&spectrum, frames.data(), bins);
+    MusicSpectrumComputeEndingAt(&spectrum, b.left.data(), b.right.data(), b.left.size(), end,
+                                 bins);
     std::printf("%.1f,%.5f\n", ms, bins[bin]);
   }
   MusicSpectrumFree(&spectrum);
