@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "engine/fatal_error.h"
 #include "engine/frame_state.h"
@@ -47,6 +48,29 @@ bool InsideSlots(int32_t clock) { return clock >= 0 && clock <= TimelineCapacity
 void CallSlot(SceneProc proc) {
   if (proc) proc();
 }
+
+bool RunsSomething(SceneProc proc) { return proc && proc != EmptySlot; }
+
+// The clock of the previous dispatch. It starts below every slot, so a first frame that comes
+// late still sets up the scene it skipped; NoHistory means "nothing was jumped over".
+constexpr int64_t NoHistory = INT64_MAX;
+int64_t previousClock = -1;
+
+// Start windows of one timeline lying wholly between the previous clock and t, in clock order.
+// A run of identical start slots is one window; a window the previous frame landed in, or that
+// reaches slot t, is not jumped.
+void CallJumpedStarts(const Timeline& timeline, int32_t t) {
+  if (previousClock >= int64_t(t) - 1) return;
+  int64_t s = std::max<int64_t>(previousClock + 1, 0);
+  while (s < t) {
+    SceneProc proc = timeline.StartSlots[s];
+    int64_t end = s;
+    while (end + 1 <= TimelineCapacity && timeline.StartSlots[end + 1] == proc) ++end;
+    bool landedBefore = s > 0 && s - 1 == previousClock && timeline.StartSlots[s - 1] == proc;
+    if (RunsSomething(proc) && !landedBefore && end < t) proc();
+    s = end + 1;
+  }
+}
 }  // namespace
 
 void ScheduleScene(Timeline* timeline, const SceneModule* module, int32_t start, int32_t end) {
@@ -63,9 +87,29 @@ void DispatchFrame() {
   for (int i = 1; i <= TimelineCount; ++i) {
     Timeline* timeline = Timelines[i];
     if (!timeline) continue;
+    CallJumpedStarts(*timeline, t);
     CallSlot(timeline->StartSlots[t]);
     CallSlot(timeline->RenderSlots[t]);
   }
+  previousClock = t;
+}
+
+void ForgetDispatchHistory() { previousClock = NoHistory; }
+
+void DispatchSeek(int32_t clock) {
+  previousClock = NoHistory;
+  if (!InsideSlots(clock)) return;
+  for (int i = 1; i <= TimelineCount; ++i) {
+    Timeline* timeline = Timelines[i];
+    if (!timeline) continue;
+    SceneProc scene = timeline->RenderSlots[clock];
+    if (!RunsSomething(scene)) continue;
+    int32_t first = clock;
+    while (first > 0 && timeline->RenderSlots[first - 1] == scene) --first;
+    CallSlot(timeline->StartSlots[first]);
+  }
+  // The frame at `clock` itself still runs its own start slot; nothing before it was jumped.
+  previousClock = int64_t(clock) - 1;
 }
 
 void DispatchUpdate() {

@@ -49,6 +49,16 @@ void ScheduleScene(Timeline* timeline, const SceneModule* module, int32_t start,
 
 // Calls, for timelines 1 to 10, the start slot and then the render slot at DemoClock. A clock
 // outside 0..TimelineCapacity, or a slot no routine was ever placed on, calls nothing.
+// A slow frame can jump over a scene's whole start window; a start routine whose slots all lie
+// between the previous dispatch's clock and this one therefore runs once too, before that
+// timeline's slots at DemoClock, so the scene never plays without its set-up.
 void DispatchFrame();
+// Forgets the previous frame: the next dispatch treats no start window as jumped over.
+void ForgetDispatchHistory();
+// Continues the show at `clock` (a start position or a seek): for timelines 1 to 10, the start
+// routine of the scene whose render slots cover `clock` runs once, and the windows between the
+// previous frame and `clock` count as passed, not jumped. Start routines that guard against a
+// second run still do; clear their guard first to run a set-up again.
+void DispatchSeek(int32_t clock);
 // Calls the update slots at DemoClock; the frame loop runs it after the buffer swap.
 void DispatchUpdate();

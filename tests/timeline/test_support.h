@@ -35,7 +35,7 @@ SceneModule* CreateRecordingModule(const std::string& name) {
 }
 
 // The codes a frame at Clock records: Frame from DispatchFrame, then Update from
-// DispatchUpdate.
+// DispatchUpdate. Each row stands alone: no earlier row counts as the previous frame.
 struct DispatchRow {
   int32_t clock;
   std::vector<int> frame, update;
@@ -46,6 +46,7 @@ void ExpectDispatch(const DispatchRow (&rows)[N]) {
     SCOPED_TRACE(row.clock);
     DemoClock = row.clock;
     Calls.clear();
+    ForgetDispatchHistory();
     DispatchFrame();
     EXPECT_EQ(Calls, row.frame);
     Calls.clear();

@@ -164,6 +164,78 @@ TEST_F(TimelineTest, DispatchCallsNothingOutsideTheSlotsOrOnEmptySlots) {
   ExpectDispatch(rows);
 }
 
+TEST_F(TimelineTest, AJumpedStartWindowStillRunsOnceBeforeTheFrame) {
+  Timelines[1] = CreateTimeline("Main", TimelineCapacity);
+  Timelines[2] = CreateTimeline("Second", TimelineCapacity);
+  Modules[1] = CreateRecordingModule<1>("A");
+  Modules[2] = CreateRecordingModule<2>("B");
+  Modules[3] = CreateRecordingModule<3>("C");
+  ScheduleScene(Timelines[1], Modules[1], 0, 999);
+  ScheduleScene(Timelines[1], Modules[2], 1000, 1999);
+  ScheduleScene(Timelines[2], Modules[3], 1050, 1999);
+  struct Row {
+    int32_t previous, clock;
+    std::vector<int> frame;
+  };
+  const Row rows[] = {
+      {990, 1005, {21, 22}},         // lands in B's window: the usual start
+      {990, 1150, {21, 22, 31, 32}},     // jumps B's and C's windows: each starts, per timeline
+      {1050, 1200, {22, 32}},            // the previous frame landed in both windows
+      {1101, 1200, {22, 32}},            // both windows passed earlier
+      {-1, 1200, {11, 21, 22, 31, 32}},  // a late first frame: every window before it runs
+      {500, 990, {12}},                  // no window between
+      {1200, 1005, {21, 22}},        // going back jumps nothing
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.previous << " -> " << row.clock);
+    ForgetDispatchHistory();
+    if (row.previous >= 0) {
+      DemoClock = row.previous;
+      DispatchFrame();
+    } else {
+      DispatchSeek(0);  // nothing covers slot -1: the show starts before every window
+    }
+    Calls.clear();
+    DemoClock = row.clock;
+    DispatchFrame();
+    EXPECT_EQ(Calls, row.frame);
+  }
+}
+
+TEST_F(TimelineTest, SeekRunsTheCoveringScenesStartAndJumpsNothing) {
+  Timelines[1] = CreateTimeline("Main", TimelineCapacity);
+  Timelines[3] = CreateTimeline("Third", TimelineCapacity);
+  Modules[1] = CreateRecordingModule<1>("A");
+  Modules[2] = CreateRecordingModule<2>("B");
+  ScheduleScene(Timelines[1], Modules[1], 0, 999);
+  ScheduleScene(Timelines[1], Modules[2], 1000, 5000);
+  ScheduleScene(Timelines[3], Modules[1], 4000, 4500);
+  struct Row {
+    int32_t seek;
+    std::vector<int> seekCalls, frame;
+  };
+  const Row rows[] = {
+      {3000, {21}, {22}},
+      {4200, {21, 11}, {22, 12}},
+      {1000, {21}, {21, 22}},  // a seek into the start window: the frame's own slot runs too
+      {0, {11}, {11, 12}},
+      {5001, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.seek);
+    ForgetDispatchHistory();
+    DemoClock = 500;
+    DispatchFrame();
+    Calls.clear();
+    DispatchSeek(row.seek);
+    EXPECT_EQ(Calls, row.seekCalls);
+    Calls.clear();
+    DemoClock = row.seek;
+    DispatchFrame();
+    EXPECT_EQ(Calls, row.frame);
+  }
+}
+
 TEST_F(TimelineTest, FreeingLeavesNoTableEntryBehind) {
   Timelines[4] = CreateTimeline("Main", 100);
   Modules[9] = CreateRecordingModule<1>("Scene");
