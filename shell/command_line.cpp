@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/fx/overlay_path.h"
 #include "shell/settings.h"
 
 namespace {
@@ -42,7 +43,7 @@ bool ParseShots(const std::string& text, std::vector<int>* shots) {
 }
 
 enum Option { NoDialog = 256, Windowed, FullscreenOpt, Size, Bits, NoMusic, Dir, Record, Fps,
-              Shots, Out, Help, Version };
+              Shots, Out, Overlay, Help, Version };
 }  // namespace
 
 const char* CommandLineUsage() {
@@ -59,6 +60,7 @@ const char* CommandLineUsage() {
          "  --fps N            frames per second of offline rendering (default 60)\n"
          "  --shots T1,T2,...  render offline, saving the frames at these clock values\n"
          "  --out DIR          folder for --shots\n"
+         "  --overlay auto|gl|cpu  who draws the blurs: auto takes the CPU on software GL\n"
          "  --help, --version\n";
 }
 
@@ -70,6 +72,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
       {"no-music", no_argument, nullptr, NoMusic},   {"dir", required_argument, nullptr, Dir},
       {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
       {"shots", required_argument, nullptr, Shots},  {"out", required_argument, nullptr, Out},
+      {"overlay", required_argument, nullptr, Overlay},
       {"help", no_argument, nullptr, Help},          {"version", no_argument, nullptr, Version},
       {nullptr, 0, nullptr, 0}};
   optind = 1;
@@ -120,6 +123,15 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         line->showDialog = false;
         break;
       case Out: line->out = arg; break;
+      case Overlay:
+        if (arg == "auto") OverlayRequest = OverlayChoice::Auto;
+        else if (arg == "gl") OverlayRequest = OverlayChoice::Gl;
+        else if (arg == "cpu") OverlayRequest = OverlayChoice::Cpu;
+        else {
+          *error = "--overlay wants auto, gl or cpu, not \"" + arg + "\"";
+          return false;
+        }
+        break;
       case Help: line->help = true; break;
       case Version: line->version = true; break;
       case ':':

@@ -4,8 +4,11 @@
 #include <GL/gl.h>
 
 #include <cassert>
+#include <cmath>
+#include <vector>
 
 #include "engine/fatal_error.h"
+#include "engine/fx/overlay_cpu.h"
 #include "engine/window.h"
 
 OverlayFX* MainFX = nullptr;
@@ -62,6 +65,22 @@ void DrawLayer(Real d, Real alpha, const Corners& at) {
   }
   glEnd();
 }
+
+// The same layer for the CPU path: corners as GL would place them, texture window, alpha.
+ComposeLayer CpuLayer(Real d, Real alpha, const double (&x)[4], const double (&y)[4]) {
+  const Real u = CaptureU(), v = CaptureV();
+  ComposeLayer layer = {};
+  for (int k = 0; k < 4; ++k) {
+    layer.x[k] = x[k];
+    layer.y[k] = y[k];
+  }
+  layer.s0 = float(d);
+  layer.s1 = float(u - d);
+  layer.t0 = float(d);
+  layer.t1 = float(v - d);
+  layer.alpha = float(alpha);
+  return layer;
+}
 }  // namespace
 
 void InitOverlayFX() {
@@ -76,6 +95,16 @@ void DoneOverlayFX() {
 }
 
 void ZoomBlur(OverlayFX*, int32_t layers, float spread, float alpha) {
+  if (CpuCapturePending()) {
+    const double w = WindowWidth, h = WindowHeight;
+    std::vector<ComposeLayer> cpu;
+    const Real step = AlphaStep(alpha, layers);
+    Real a = alpha;
+    for (int32_t i = 1; i <= layers; ++i, a -= step)
+      cpu.push_back(CpuLayer(LayerInset(spread, i), a, {0, 0, w, w}, {0, h, h, 0}));
+    CpuDrawOverlay(cpu.data(), int32_t(cpu.size()), OverlayFar);
+    return;
+  }
   BeginBlur();
   const float w = float(WindowWidth), h = float(WindowHeight);
   const Corners window = {{0, 0, w, w}, {0, h, h, 0}};
@@ -89,10 +118,29 @@ void ZoomBlur(OverlayFX*, int32_t layers, float spread, float alpha) {
 }
 
 void RotoZoomBlur(OverlayFX*, int32_t layers, float spread, float angleStep, float alpha) {
-  BeginBlur();
   // Integer halves: on an odd-sized window the layers are one pixel short of it.
   const int32_t hx = WindowWidth / 2, hy = WindowHeight / 2;
   const float fx = float(hx), fy = float(hy);
+  if (CpuCapturePending()) {
+    std::vector<ComposeLayer> cpu;
+    const Real step = AlphaStep(alpha, layers);
+    Real a = alpha, angle = 0;
+    double turn = 0;  // degrees, summed as GL sums the single-float turns in its matrix
+    for (int32_t i = 1; i <= layers; ++i, a -= step, angle += angleStep) {
+      turn += double(float(angle));
+      const double c = std::cos(turn * M_PI / 180), s = std::sin(turn * M_PI / 180);
+      const double cx[4] = {-fx, -fx, fx, fx}, cy[4] = {-fy, fy, fy, -fy};
+      double x[4], y[4];
+      for (int k = 0; k < 4; ++k) {
+        x[k] = fx + c * cx[k] - s * cy[k];
+        y[k] = fy + s * cx[k] + c * cy[k];
+      }
+      cpu.push_back(CpuLayer(LayerInset(spread, i), a, x, y));
+    }
+    CpuDrawOverlay(cpu.data(), int32_t(cpu.size()), OverlayFar);
+    return;
+  }
+  BeginBlur();
   const Corners centred = {{-fx, -fx, fx, fx}, {-fy, fy, fy, -fy}};
   glTranslatef(fx, fy, 0);
   const Real step = AlphaStep(alpha, layers);
@@ -110,13 +158,22 @@ void RotoZoomBlur(OverlayFX*, int32_t layers, float spread, float angleStep, flo
 
 void DirectionalBlur(OverlayFX*, int32_t layers, float spread, float alpha, float dx,
                      float dy) {
-  BeginBlur();
   const Real w = WindowWidth, h = WindowHeight;
   const Real sx = layers > 0 ? Real(dx) / layers : 0;
   const Real sy = layers > 0 ? Real(dy) / layers : 0;
   const Real step = AlphaStep(alpha, layers);
   Real a = alpha;
   Real ox = sx, oy = sy;
+  if (CpuCapturePending()) {
+    std::vector<ComposeLayer> cpu;
+    for (int32_t i = 1; i <= layers; ++i, a -= step, ox += sx, oy += sy) {
+      const double x0 = float(ox), x1 = float(w + ox), y0 = float(oy), y1 = float(h + oy);
+      cpu.push_back(CpuLayer(LayerInset(spread, i), a, {x0, x0, x1, x1}, {y0, y1, y1, y0}));
+    }
+    CpuDrawOverlay(cpu.data(), int32_t(cpu.size()), OverlayFar);
+    return;
+  }
+  BeginBlur();
   for (int32_t i = 1; i <= layers; ++i) {
     const float x0 = float(ox), x1 = float(w + ox), y0 = float(oy), y1 = float(h + oy);
     DrawLayer(LayerInset(spread, i), a, {{x0, x0, x1, x1}, {y0, y1, y1, y0}});

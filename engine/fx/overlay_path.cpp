@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <initializer_list>
 
 OverlayChoice OverlayRequest = OverlayChoice::Auto;
 bool OverlayOnCpu = false;

@@ -5,6 +5,8 @@
 
 #include <cassert>
 
+#include "engine/fx/overlay_cpu.h"
+#include "engine/fx/overlay_path.h"
 #include "engine/window.h"
 
 bool PipelineReady = false;
@@ -17,10 +19,13 @@ void InitRenderPipeline(int32_t size) {
   PipelineReady = true;
   CaptureSize = size;
   CaptureTarget = CreateRenderTarget(size, size, 4, GL_RGBA, false);
+  ChooseOverlayPath();
+  if (OverlayOnCpu) InitCpuOverlay(size);
 }
 
 void DoneRenderPipeline() {
   PipelineReady = false;
+  DoneCpuOverlay();
   FreeRenderTarget(CaptureTarget);
   CaptureTarget = nullptr;
   delete MainPipeline;
@@ -34,6 +39,8 @@ float CaptureV() { return float((long double)WindowHeight / CaptureSize); }
 // overlays.
 void CaptureAndRedraw(RenderPipeline*) {
   assert(CaptureTarget && "CaptureAndRedraw before InitRenderPipeline");
+  if (OverlayOnCpu && CpuCaptureFrame()) return;
+  FlushCpuCapture();
   const float w = float(WindowWidth), h = float(WindowHeight);
   const float u = CaptureU(), v = CaptureV();
 

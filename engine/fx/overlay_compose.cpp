@@ -1,0 +1,253 @@
+// overlay_compose.cpp — blending the blur layers in memory, a band of rows per thread.
+#include "engine/fx/overlay_compose.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+// An affine function of a pixel's column x and bottom-up row r, taken at the pixel's centre.
+struct Affine {
+  double ax, ar, c;
+  double At(double x, double r) const { return ax * x + ar * r + c; }
+};
+
+// A layer as functions of the pixel: where its centre falls inside the quad (u, w in [0, 1)
+// across and down) and which texel it samples, in 1/256 texel steps (x, and y bottom-up).
+struct LayerMap {
+  Affine across, down, texelX, texelY;
+  int32_t alpha8;
+};
+
+// A run of pixels of one row covered by one layer, with its texel coordinates as
+// first + step * x in 1/256 texel steps. Single floats: the plain and the vector loop compute
+// exactly the same sums.
+struct Run {
+  int32_t begin, end;
+  float texelX0, texelXStep, texelY0, texelYStep;
+  int32_t alpha8;
+};
+
+LayerMap MapLayer(const ComposeLayer& layer, const ComposeFrame& frame) {
+  // Window position of a pixel centre: x + 0.5 across, height - r - 0.5 down.
+  const double ex = layer.x[3] - layer.x[0], ey = layer.y[3] - layer.y[0];  // top edge
+  const double fx = layer.x[1] - layer.x[0], fy = layer.y[1] - layer.y[0];  // left edge
+  const double det = ex * fy - ey * fx;
+  auto across = [&](double x, double r) {
+    const double px = x + 0.5 - layer.x[0], py = frame.height - r - 0.5 - layer.y[0];
+    return det != 0 ? (px * fy - py * fx) / det : -1.0;
+  };
+  auto down = [&](double x, double r) {
+    const double px = x + 0.5 - layer.x[0], py = frame.height - r - 0.5 - layer.y[0];
+    return det != 0 ? (ex * py - ey * px) / det : -1.0;
+  };
+  auto fit = [](auto f) {
+    const double c = f(0, 0);
+    return Affine{f(1, 0) - c, f(0, 1) - c, c};
+  };
+  const double size = frame.textureSize;
+  auto texelX = [&](double x, double r) {
+    return ((layer.s0 + (layer.s1 - layer.s0) * across(x, r)) * size - 0.5) * 256;
+  };
+  auto texelY = [&](double x, double r) {
+    return ((layer.t1 + (layer.t0 - layer.t1) * down(x, r)) * size - 0.5) * 256;
+  };
+  // GL turns the colour's alpha into a byte before it modulates the texture.
+  const float alpha = std::clamp(layer.alpha, 0.0f, 1.0f);
+  return {fit(across), fit(down), fit(texelX), fit(texelY), int32_t(std::lrint(alpha * 255.0f))};
+}
+
+// Narrows [begin, end) to the columns x whose value a * x + k lies in [0, 1).
+void ClipColumns(double a, double k, int32_t* begin, int32_t* end) {
+  auto inside = [&](int32_t x) {
+    const double v = a * x + k;
+    return v >= 0 && v < 1;
+  };
+  if (a != 0) {
+    // Solve roughly, then settle the two edge pixels by the exact test.
+    double lo = -k / a, hi = (1 - k) / a;
+    if (a < 0) std::swap(lo, hi);
+    lo = std::max(lo - 1, double(*begin));
+    hi = std::min(hi + 1, double(*end));
+    if (lo >= hi) {
+      *end = *begin;
+      return;
+    }
+    *begin = int32_t(std::floor(lo));
+    *end = int32_t(std::ceil(hi));
+  }
+  while (*begin < *end && !inside(*begin)) ++*begin;
+  while (*end > *begin && !inside(*end - 1)) --*end;
+}
+
+Run RowRun(const LayerMap& map, int32_t width, int32_t row) {
+  Run run = {0, width, 0, 0, 0, 0, map.alpha8};
+  ClipColumns(map.across.ax, map.across.ar * row + map.across.c, &run.begin, &run.end);
+  ClipColumns(map.down.ax, map.down.ar * row + map.down.c, &run.begin, &run.end);
+  run.texelX0 = float(map.texelX.ar * row + map.texelX.c);
+  run.texelXStep = float(map.texelX.ax);
+  run.texelY0 = float(map.texelY.ar * row + map.texelY.c);
+  run.texelYStep = float(map.texelY.ax);
+  return run;
+}
+
+// x * y / 255 rounded, for x * y up to 255 * 255, as an 8-bit GL pipeline multiplies.
+inline uint32_t Mul8(uint32_t x, uint32_t y) { return ((x * y + 128) * 257) >> 16; }
+
+void BlendRunPlain(const ComposeFrame& frame, const Run& run, uint32_t* row) {
+  const int32_t w = frame.width, h = frame.height;
+  for (int32_t x = run.begin; x < run.end; ++x) {
+    const int32_t fx = int32_t(std::floor(run.texelX0 + run.texelXStep * float(x)));
+    const int32_t fy = int32_t(std::floor(run.texelY0 + run.texelYStep * float(x)));
+    const int32_t x0 = fx >> 8, y0 = fy >> 8;
+    const uint32_t wx = uint32_t(fx & 255), wy = uint32_t(fy & 255);
+    const int32_t xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+    const int32_t ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+    const uint32_t p00 = frame.pixels[size_t(ya) * w + xa], p10 = frame.pixels[size_t(ya) * w + xb];
+    const uint32_t p01 = frame.pixels[size_t(yb) * w + xa], p11 = frame.pixels[size_t(yb) * w + xb];
+    uint32_t v[4];
+    for (int c = 0; c < 4; ++c) {
+      auto channel = [c](uint32_t p) { return (p >> (8 * c)) & 255; };
+      const uint32_t top = (channel(p00) * (256 - wx) + channel(p10) * wx + 128) >> 8;
+      const uint32_t bottom = (channel(p01) * (256 - wx) + channel(p11) * wx + 128) >> 8;
+      v[c] = (top * (256 - wy) + bottom * wy + 128) >> 8;
+    }
+    // The fragment's alpha is the texel's times the layer's; it is also what lands in the
+    // frame buffer's alpha, blended like a colour.
+    const uint32_t a = Mul8(v[3], uint32_t(run.alpha8));
+    v[3] = a;
+    const uint32_t d = row[x];
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+      const uint32_t blended = Mul8(v[c], a) + Mul8((d >> (8 * c)) & 255, 255 - a);
+      out |= std::min<uint32_t>(blended, 255) << (8 * c);
+    }
+    row[x] = out;
+  }
+}
+
+bool CpuHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The same arithmetic as BlendRunPlain, eight pixels at a time in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i Div255(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+__attribute__((target("avx2"))) inline __m256i Lerp8(__m256i a, __m256i b, __m256i w) {
+  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, inverse), _mm256_mullo_epi16(b, w));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i ClampTo(__m256i v, __m256i last) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), last);
+}
+
+// Channels of pixels 0, 1 of each 128-bit half as 16-bit lanes (half 0), or of pixels 2, 3.
+__attribute__((target("avx2"))) inline __m256i Unpack(__m256i v, int half) {
+  const __m256i zero = _mm256_setzero_si256();
+  return half == 0 ? _mm256_unpacklo_epi8(v, zero) : _mm256_unpackhi_epi8(v, zero);
+}
+
+__attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, const Run& run,
+                                                  uint32_t* row) {
+  const int32_t w = frame.width, h = frame.height;
+  const int32_t vectorEnd = run.begin + (run.end - run.begin) / 8 * 8;
+  const __m256 step = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 x0f = _mm256_set1_ps(run.texelX0), xStep = _mm256_set1_ps(run.texelXStep);
+  const __m256 y0f = _mm256_set1_ps(run.texelY0), yStep = _mm256_set1_ps(run.texelYStep);
+  const __m256i low8 = _mm256_set1_epi32(255);
+  const __m256i lastColumn = _mm256_set1_epi32(w - 1), lastRow = _mm256_set1_epi32(h - 1);
+  const __m256i one = _mm256_set1_epi32(1), stride = _mm256_set1_epi32(w);
+  const __m256i alpha8 = _mm256_set1_epi16(int16_t(run.alpha8));
+  const __m256i max255 = _mm256_set1_epi16(255);
+  // Spread a pixel's 32-bit weight over its four 16-bit channel lanes (pixels 0, 1 of each
+  // 128-bit half for the low unpack, 2, 3 for the high one), and a pixel's alpha likewise.
+  const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,
+                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i spreadHigh =
+      _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8,
+                       -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
+                                               15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15,
+                                               14, 15);
+  const int* pixels = reinterpret_cast<const int*>(frame.pixels);
+
+  for (int32_t x = run.begin; x < vectorEnd; x += 8) {
+    const __m256 xs = _mm256_add_ps(_mm256_set1_ps(float(x)), step);
+    const __m256i fx = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(x0f, _mm256_mul_ps(xStep, xs))));
+    const __m256i fy = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(y0f, _mm256_mul_ps(yStep, xs))));
+    const __m256i cx = _mm256_srai_epi32(fx, 8), cy = _mm256_srai_epi32(fy, 8);
+    const __m256i wx = _mm256_and_si256(fx, low8), wy = _mm256_and_si256(fy, low8);
+    const __m256i xa = ClampTo(cx, lastColumn), xb = ClampTo(_mm256_add_epi32(cx, one), lastColumn);
+    const __m256i ya = _mm256_mullo_epi32(ClampTo(cy, lastRow), stride);
+    const __m256i yb = _mm256_mullo_epi32(ClampTo(_mm256_add_epi32(cy, one), lastRow), stride);
+    const __m256i p00 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(ya, xa), 4);
+    const __m256i p10 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(ya, xb), 4);
+    const __m256i p01 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(yb, xa), 4);
+    const __m256i p11 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(yb, xb), 4);
+    __m256i* target = reinterpret_cast<__m256i*>(row + x);
+    const __m256i d = _mm256_loadu_si256(target);
+
+    __m256i halves[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m256i spread = half == 0 ? spreadLow : spreadHigh;
+      const __m256i wx16 = _mm256_shuffle_epi8(wx, spread), wy16 = _mm256_shuffle_epi8(wy, spread);
+      const __m256i top = Lerp8(Unpack(p00, half), Unpack(p10, half), wx16);
+      const __m256i bottom = Lerp8(Unpack(p01, half), Unpack(p11, half), wx16);
+      __m256i v = Lerp8(top, bottom, wy16);
+      const __m256i a = Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, spreadAlpha), alpha8));
+      v = _mm256_blend_epi16(v, a, 0x88);
+      const __m256i kept = _mm256_sub_epi16(max255, a);
+      halves[half] = _mm256_adds_epu16(Div255(_mm256_mullo_epi16(v, a)),
+                                       Div255(_mm256_mullo_epi16(Unpack(d, half), kept)));
+    }
+    _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
+  }
+  Run rest = run;
+  rest.begin = vectorEnd;
+  BlendRunPlain(frame, rest, row);
+}
+
+void ComposeRows(const ComposeFrame& frame, const std::vector<LayerMap>& maps, uint32_t* out,
+                 int32_t firstRow, int32_t endRow, bool simd) {
+  const int32_t w = frame.width;
+  for (int32_t r = firstRow; r < endRow; ++r) {
+    uint32_t* row = out + size_t(r) * w;
+    std::memcpy(row, frame.pixels + size_t(r) * w, size_t(w) * 4);
+    for (const LayerMap& map : maps) {
+      const Run run = RowRun(map, w, r);
+      if (run.begin >= run.end || run.alpha8 == 0) continue;
+      if (simd)
+        BlendRunAvx2(frame, run, row);
+      else
+        BlendRunPlain(frame, run, row);
+    }
+  }
+}
+}  // namespace
+
+bool ComposeHasSimd() { return CpuHasAvx2(); }
+
+void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_t count,
+                   uint32_t* out, ComposeKernel kernel, int threads) {
+  std::vector<LayerMap> maps;
+  maps.reserve(size_t(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) maps.push_back(MapLayer(layers[i], frame));
+  const bool simd = kernel == ComposeKernel::Simd && CpuHasAvx2();
+  threads = std::clamp(threads, 1, std::max(frame.height, 1));
+  std::vector<std::thread> helpers;
+  auto bandStart = [&](int band) { return int32_t(int64_t(frame.height) * band / threads); };
+  for (int band = 1; band < threads; ++band)
+    helpers.emplace_back(ComposeRows, std::cref(frame), std::cref(maps), out, bandStart(band),
+                         bandStart(band + 1), simd);
+  ComposeRows(frame, maps, out, 0, bandStart(1), simd);
+  for (std::thread& helper : helpers) helper.join();
+}

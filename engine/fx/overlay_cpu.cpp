@@ -1,0 +1,140 @@
+// overlay_cpu.cpp — read-back, composition and the one quad of the CPU overlay path.
+#include "engine/fx/overlay_cpu.h"
+
+#include <GL/gl.h>
+
+#include <thread>
+#include <vector>
+
+#include "engine/fx/render_pipeline.h"
+#include "engine/window.h"
+
+namespace {
+constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
+
+// Written by the routines of this file only.
+std::vector<uint32_t> frame;          // the captured window, bottom-up
+RenderTarget* composite = nullptr;    // S x S texture; its buffer receives the composition
+bool pending = false;
+int32_t pendingWidth = 0, pendingHeight = 0;
+
+int ComposeThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : int(std::min(cores, 4u));
+}
+
+// The capture's quad: the window's part of a texture over the whole window, texel for pixel.
+void DrawWindowQuad(GLuint texture) {
+  const float w = float(WindowWidth), h = float(WindowHeight);
+  const float u = CaptureU(), v = CaptureV();
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, v);
+  glVertex2f(0, 0);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, h);
+  glTexCoord2f(u, 0);
+  glVertex2f(w, h);
+  glTexCoord2f(u, v);
+  glVertex2f(w, 0);
+  glEnd();
+}
+
+// Draws a texture's window part the way the capture's redraw does, and gives back every matrix,
+// enable flag, the binding and the current colour it found.
+void DrawOverCapture(GLuint texture) {
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  DrawWindowQuad(texture);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+}
+}  // namespace
+
+void InitCpuOverlay(int32_t captureSize) {
+  DoneCpuOverlay();
+  composite = CreateRenderTarget(captureSize, captureSize, 4, GL_RGBA, false);
+  // Drawn texel for pixel: nearest is exact and cheaper to sample.
+  glBindTexture(GL_TEXTURE_2D, composite->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DoneCpuOverlay() {
+  FreeRenderTarget(composite);
+  composite = nullptr;
+  pending = false;
+  std::vector<uint32_t>().swap(frame);
+}
+
+bool CpuCaptureFrame() {
+  if (!composite || glIsEnabled(GL_BLEND)) return false;
+  FlushCpuCapture();
+  const int32_t w = WindowWidth, h = WindowHeight;
+  if (w > CaptureSize || h > CaptureSize) return false;
+  frame.resize(size_t(w) * size_t(h));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
+  // The capture texture holds the frame for anyone who reads it later, as on the GL path. Only
+  // the window's corner is copied: the rest of the block lies outside the frame buffer.
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, h, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor4f(1, 1, 1, 1);
+  glDisable(GL_TEXTURE_2D);
+  pending = true;
+  pendingWidth = w;
+  pendingHeight = h;
+  return true;
+}
+
+bool CpuCapturePending() { return pending; }
+
+void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar) {
+  if (!pending) return;
+  pending = false;
+  const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize};
+  uint32_t* out = reinterpret_cast<uint32_t*>(composite->buffer);
+  ComposeLayers(source, layers, count, out, ComposeKernel::Simd, ComposeThreads());
+
+  glBindTexture(GL_TEXTURE_2D, composite->glName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pendingWidth, pendingHeight, BgraFormat,
+                  GL_UNSIGNED_BYTE, out);
+  // Drawn where and how the capture's redraw would have been: its matrices, the same depth test
+  // and depth writes, no blending (the layers are already in the picture).
+  DrawOverCapture(composite->glName);
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, WindowWidth, WindowHeight, 0, -1, overlayFar);
+  glMatrixMode(GL_MODELVIEW);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (count > 0) glColor4f(1, 1, 1, layers[count - 1].alpha);
+}
+
+void FlushCpuCapture() {
+  if (!pending) return;
+  pending = false;
+  // The capture texture holds exactly the frame: the plain redraw.
+  DrawOverCapture(CaptureTarget->glName);
+}

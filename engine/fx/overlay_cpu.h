@@ -1,0 +1,25 @@
+// overlay_cpu.h — the GL side of the CPU overlay path: the frame read back once at the capture,
+// the blur's layers blended in memory, and the result put back with one upload and one quad.
+#pragma once
+#include <cstdint>
+
+#include "engine/fx/overlay_compose.h"
+
+// Needs a current GL context and the capture texture; both routines accept being called twice.
+void InitCpuOverlay(int32_t captureSize);
+void DoneCpuOverlay();
+
+// The capture step on the CPU path: reads the window back, copies it into the capture texture,
+// clears colour and depth and leaves the state CaptureAndRedraw promises, but defers the redraw
+// to the blur that follows, which draws frame and layers in one quad. False, with nothing done,
+// when the redraw depends on state the one quad cannot reproduce (blending on); the capture then
+// goes the GL way.
+bool CpuCaptureFrame();
+// True between a CPU capture and the blur or flush that draws it.
+bool CpuCapturePending();
+// Draws the pending capture with the given layers over it, leaving the state a GL blur leaves:
+// the blur projection (far plane `overlayFar`), the capture texture bound, the overlay blend
+// function and, when there are layers, the current colour white at the last layer's alpha.
+void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar);
+// Draws a pending capture with no layers (a capture no blur followed); harmless otherwise.
+void FlushCpuCapture();
