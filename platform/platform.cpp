@@ -1,6 +1,7 @@
 // platform.cpp — the SDL2 side of the platform routines.
 #include "platform/platform.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +92,12 @@ void PlatformDeleteContext(PlatformContext* context) {
 }
 
 void PlatformSwap(PlatformWindow* window) {
-  if (window) SDL_GL_SwapWindow(Sdl(window));
+  if (!window) return;
+  SDL_GL_SwapWindow(Sdl(window));
+  // The offscreen driver's swap returns at once: unfinished, a software rasteriser queues the
+  // frames (and their memory) without bound, and one frame's cost shows up in a later one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "offscreen") glFinish();
 }
 
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {

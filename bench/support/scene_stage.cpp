@@ -55,11 +55,3 @@ void CloseProductionWindow() {
   DestroyGLWindow();
   open = false;
 }
-
-void ScenePass(const SceneInfo& scene, const SceneSpan& span) {
-  BeginFrame();
-  if (DemoClock <= span.from + StartWindowSlots - 1) scene.start();
-  scene.render();
-  glFinish();
-  scene.update();
-}

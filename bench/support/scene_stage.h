@@ -18,7 +18,3 @@ bool EnterProductionFolder();
 void UseProductionWindow(int width, int height);
 // Frees the production and the window, if one is open.
 void CloseProductionWindow();
-// One pass of the frame loop for the scene at the current DemoClock: BeginFrame, its set-up
-// while the clock is in its start window, its frame, a finish (the offscreen swap never
-// waits), then its update.
-void ScenePass(const SceneInfo& scene, const SceneSpan& span);

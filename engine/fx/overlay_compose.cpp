@@ -16,7 +16,7 @@ struct Affine {
   double At(double x, double r) const { return ax * x + ar * r + c; }
 };
 
-// A layer as functions of the pixel: where its centre falls inside the quad (u, w in [0, 1)
+// A layer as functions of the pixel: where its centre falls inside the quad (0 to 1
 // across and down) and which texel it samples, in 1/256 texel steps (x, and y bottom-up).
 struct LayerMap {
   Affine across, down, texelX, texelY;
@@ -61,11 +61,17 @@ LayerMap MapLayer(const ComposeLayer& layer, const ComposeFrame& frame) {
   return {fit(across), fit(down), fit(texelX), fit(texelY), int32_t(std::lrint(alpha * 255.0f))};
 }
 
-// Narrows [begin, end) to the columns x whose value a * x + k lies in [0, 1).
-void ClipColumns(double a, double k, int32_t* begin, int32_t* end) {
+constexpr double EdgeGrid = 1 << 24;
+
+// Narrows [begin, end) to the columns x whose value a * x + k lies in [0, 1), or in (0, 1] with
+// `closedAtOne`. A pixel centre exactly on an edge counts as GL's rasteriser counts it for an
+// upright quad: inside on the left and bottom edges, outside on the right and top ones.
+void ClipColumns(double a, double k, bool closedAtOne, int32_t* begin, int32_t* end) {
   auto inside = [&](int32_t x) {
-    const double v = a * x + k;
-    return v >= 0 && v < 1;
+    // The fitted coefficients carry rounding of a few ulps; an edge that falls on a pixel centre
+    // must still be seen exactly there.
+    const double v = std::nearbyint((a * x + k) * EdgeGrid) / EdgeGrid;
+    return closedAtOne ? v > 0 && v <= 1 : v >= 0 && v < 1;
   };
   if (a != 0) {
     // Solve roughly, then settle the two edge pixels by the exact test.
@@ -86,8 +92,8 @@ void ClipColumns(double a, double k, int32_t* begin, int32_t* end) {
 
 Run RowRun(const LayerMap& map, int32_t width, int32_t row) {
   Run run = {0, width, 0, 0, 0, 0, map.alpha8};
-  ClipColumns(map.across.ax, map.across.ar * row + map.across.c, &run.begin, &run.end);
-  ClipColumns(map.down.ax, map.down.ar * row + map.down.c, &run.begin, &run.end);
+  ClipColumns(map.across.ax, map.across.ar * row + map.across.c, false, &run.begin, &run.end);
+  ClipColumns(map.down.ax, map.down.ar * row + map.down.c, true, &run.begin, &run.end);
   run.texelX0 = float(map.texelX.ar * row + map.texelX.c);
   run.texelXStep = float(map.texelX.ax);
   run.texelY0 = float(map.texelY.ar * row + map.texelY.c);

@@ -112,6 +112,22 @@ double DifferingShare(const ShotImage& a, const ShotImage& b, int tolerance) {
   return pixels ? double(differing) / double(pixels) : 0.0;
 }
 
+double MeanDifference(const ShotImage& a, const ShotImage& b) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 256;
+  double sum = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(a.rgb[i] - b.rgb[i]);
+  return sum / double(a.rgb.size());
+}
+
+::testing::AssertionResult WithinOverlayTolerance(const ShotImage& reference,
+                                                  const ShotImage& image) {
+  const double mean = MeanDifference(reference, image);
+  const double beyond = DifferingShare(reference, image, 4);
+  if (mean <= 0.5 && beyond <= 0.001) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "mean difference " << mean << " levels, " << beyond * 100
+                                       << "% of pixels beyond 4 levels";
+}
+
 ::testing::AssertionResult MatchesReference(const ShotImage& image, const std::string& name,
                                             int tolerance, double share) {
   fs::path reference = fs::path(CL_SOURCE_DIR) / "tests" / "scenes" / "reference" / (name + ".png");

@@ -46,6 +46,12 @@ ShotImage ReadPng(const std::string& path);
 int MaxDifference(const ShotImage& a, const ShotImage& b);
 // Share of pixels differing by more than Tolerance in any channel.
 double DifferingShare(const ShotImage& a, const ShotImage& b, int tolerance);
+// Mean absolute difference over every channel of every pixel (256 when the sizes differ).
+double MeanDifference(const ShotImage& a, const ShotImage& b);
+// The overlay paths' agreement: a mean difference of at most half a level and 99.9 % of pixels
+// within 4 levels of the reference.
+::testing::AssertionResult WithinOverlayTolerance(const ShotImage& reference,
+                                                  const ShotImage& image);
 
 // Compares Image with the committed reference tests/scenes/reference/NAME.png: passes when
 // at most Share of pixels differ by more than Tolerance. With CL_UPDATE_REFERENCES=1 in the

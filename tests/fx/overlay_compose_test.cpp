@@ -1,0 +1,108 @@
+// The in-memory composition on its own: the vector loop gives the plain loop's bytes exactly,
+// whatever the layers' shape, coverage and alpha, and however the rows are split.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/fx/overlay_compose.h"
+
+namespace {
+struct Picture {
+  int32_t width, height;
+  std::vector<uint32_t> pixels;
+};
+
+Picture RandomPicture(int32_t width, int32_t height, uint32_t seed) {
+  Picture picture{width, height, std::vector<uint32_t>(size_t(width) * height)};
+  std::mt19937 random(seed);
+  for (uint32_t& p : picture.pixels) p = random();
+  return picture;
+}
+
+// A full-window layer shrunk by `inset` texture units, turned by `degrees` about the centre and
+// shifted by (dx, dy) pixels.
+ComposeLayer Layer(const Picture& p, double inset, double degrees, double dx, double dy,
+                   float alpha) {
+  const double u = double(p.width) / 1024, v = double(p.height) / 1024;
+  const double hx = p.width / 2.0, hy = p.height / 2.0;
+  const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+  const double cx[4] = {-hx, -hx, hx, hx}, cy[4] = {-hy, hy, hy, -hy};
+  ComposeLayer layer = {};
+  for (int k = 0; k < 4; ++k) {
+    layer.x[k] = hx + dx + c * cx[k] - s * cy[k];
+    layer.y[k] = hy + dy + s * cx[k] + c * cy[k];
+  }
+  layer.s0 = inset;
+  layer.s1 = u - inset;
+  layer.t0 = inset;
+  layer.t1 = v - inset;
+  layer.alpha = alpha;
+  return layer;
+}
+
+std::vector<uint32_t> Compose(const Picture& p, const std::vector<ComposeLayer>& layers,
+                              ComposeKernel kernel, int threads) {
+  std::vector<uint32_t> out(p.pixels.size());
+  const ComposeFrame frame = {p.pixels.data(), p.width, p.height, 1024};
+  ComposeLayers(frame, layers.data(), int32_t(layers.size()), out.data(), kernel, threads);
+  return out;
+}
+}  // namespace
+
+TEST(OverlayCompose, VectorLoopGivesThePlainLoopsBytes) {
+  if (!ComposeHasSimd()) GTEST_SKIP() << "no AVX2 on this processor: both loops are the plain one";
+  struct Row {
+    std::string name;
+    int32_t width, height;
+    double inset, degrees, dx, dy;
+    float alpha;
+  };
+  const Row rows[] = {
+      {"zoom", 640, 480, 0.004, 0, 0, 0, 0.9f},
+      {"zoom, odd size", 333, 257, 0.01, 0, 0, 0, 0.5f},
+      {"turned", 320, 240, 0.002, 17, 0, 0, 0.7f},
+      {"turned the other way", 320, 240, 0.003, -43, 0, 0, 1.0f},
+      {"shifted off the edge", 200, 120, 0.001, 0, -37.3, 21.7, 0.4f},
+      {"shifted and turned", 128, 96, 0.0, 5, 12.5, -8.25, 0.25f},
+      {"grown beyond the window", 100, 64, -0.05, 0, 0, 0, 0.6f},
+      {"transparent", 96, 64, 0.01, 3, 0, 0, 0.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Picture picture = RandomPicture(row.width, row.height, 7);
+    std::vector<ComposeLayer> layers;
+    for (int i = 1; i <= 5; ++i)
+      layers.push_back(Layer(picture, row.inset * i, row.degrees * i, row.dx * i, row.dy * i,
+                             row.alpha * float(6 - i) / 5));
+    const std::vector<uint32_t> plain = Compose(picture, layers, ComposeKernel::Plain, 1);
+    EXPECT_EQ(Compose(picture, layers, ComposeKernel::Simd, 1), plain);
+    EXPECT_EQ(Compose(picture, layers, ComposeKernel::Simd, 3), plain);
+  }
+}
+
+TEST(OverlayCompose, UnshrunkOpaqueLayerGivesTheFrameBack) {
+  // Texel centres fall on pixel centres, so the taps are the pixel itself: with the frame's
+  // alpha at 255 and the layer's at 1 the layer replaces every pixel by itself.
+  Picture picture = RandomPicture(160, 120, 3);
+  for (uint32_t& p : picture.pixels) p |= 0xff000000u;
+  for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Simd})
+    EXPECT_EQ(Compose(picture, {Layer(picture, 0, 0, 0, 0, 1)}, kernel, 2), picture.pixels);
+}
+
+TEST(OverlayCompose, AShiftedLayerCoversOnlyThePixelsInsideItsQuad) {
+  // Opaque and unshrunk, a layer shifted by whole pixels moves the frame exactly; the strips
+  // it leaves uncovered keep the frame as it was. y runs downwards, rows are stored bottom-up.
+  Picture picture = RandomPicture(64, 48, 5);
+  for (uint32_t& p : picture.pixels) p |= 0xff000000u;
+  const int dx = 10, dy = 20;
+  std::vector<uint32_t> want = picture.pixels;
+  auto at = [&](int x, int y) { return size_t(picture.height - 1 - y) * picture.width + x; };
+  for (int y = dy; y < picture.height; ++y)
+    for (int x = dx; x < picture.width; ++x) want[at(x, y)] = picture.pixels[at(x - dx, y - dy)];
+  for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Simd})
+    EXPECT_EQ(Compose(picture, {Layer(picture, 0, 0, dx, dy, 1)}, kernel, 2), want);
+}
