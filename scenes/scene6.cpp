@@ -18,6 +18,7 @@
 #include "engine/fx/render_pipeline.h"
 #include "engine/frame_state.h"
 #include "scenes/production_objects.h"
+#include "scenes/scene6.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scene_table.h"
 
@@ -30,7 +31,7 @@ constexpr int32_t RestSteps = 800, AmplitudeSteps = 400, OffsetRange = 3000;
 constexpr double RestShift = 4.0, AmplitudeShift = 2.0;
 constexpr float FlareHalf = 0.03f;
 
-constexpr int OutlineRuns = 12, FilledRuns = 16;  // petals j = 1..n, each issued n times
+constexpr int OutlinePetals = 12, FilledPetals = 16;  // petals j = 1..n
 constexpr int32_t BlurLayers = 16;
 
 // All three axes share one sine, so a flare moves back and forth along a straight segment
@@ -81,6 +82,8 @@ const CaptionWindow Scene6Captions[] = {
 };
 }  // namespace
 
+int32_t Scene6OutlineIssues = 1, Scene6FilledIssues = 1;
+
 void Scene6Start() {
   if (!SceneStartGuard(6)) return;
   const int32_t t = DemoClock;
@@ -109,9 +112,9 @@ void Scene6Render() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glBegin(GL_TRIANGLES);
-  for (int j = 1; j <= OutlineRuns; ++j) {
+  for (int j = 1; j <= OutlinePetals; ++j) {
     Petal petal = MakePetal(j, t);
-    for (int run = 0; run < OutlineRuns; ++run) {
+    for (int run = 0; run < Scene6OutlineIssues; ++run) {
       glVertex3fv(petal.p1);
       glVertex3fv(petal.p2);
       glVertex3fv(petal.p3);
@@ -125,9 +128,9 @@ void Scene6Render() {
   glBindTexture(GL_TEXTURE_2D, PeopleTexture->glName);
   glColor4f(1.0f, 1.0f, 1.0f, 0.1f);
   glBegin(GL_TRIANGLES);
-  for (int j = 1; j <= FilledRuns; ++j) {
+  for (int j = 1; j <= FilledPetals; ++j) {
     Petal petal = MakePetal(j, t);
-    for (int run = 0; run < FilledRuns; ++run) {
+    for (int run = 0; run < Scene6FilledIssues; ++run) {
       glTexCoord2f(q, 0.0f);
       glVertex3fv(petal.p1);
       glTexCoord2f(0.0f, 0.0f);

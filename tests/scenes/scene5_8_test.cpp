@@ -15,6 +15,7 @@
 #include "engine/timeline/timeline.h"
 #include "platform/platform.h"
 #include "scenes/production_objects.h"
+#include "scenes/scene6.h"
 #include "scenes/scene_table.h"
 #include "tests/scenes/scene_frame_fixture.h"
 
@@ -188,6 +189,22 @@ TEST_F(LateScenes, Scene6DrawsTheFlaresWhereTheRecordsHoldThem) {
   ShotImage back = Frame(Scene6Render, t);
   EXPECT_GT(DifferingShare(setUp, moved, 8), 0.001);
   EXPECT_EQ(MaxDifference(setUp, back), 0);
+}
+
+TEST_F(LateScenes, Scene6PetalsIssuedOnceGiveTheWrittenSequencesFrame) {
+  // Clocks where the knot is small, where it fills the window, and a caption's frame.
+  for (int32_t t : {28400, 30000, 33000, 36100}) {
+    SCOPED_TRACE(t);
+    DemoClock = t;
+    Timelines[1]->CurrentScene = 0;
+    Scene6Start();
+    Scene6OutlineIssues = 12;
+    Scene6FilledIssues = 16;
+    const ShotImage written = Frame(Scene6Render, t);
+    Scene6OutlineIssues = Scene6FilledIssues = 1;
+    const ShotImage once = Frame(Scene6Render, t);
+    EXPECT_EQ(once.rgb, written.rgb);
+  }
 }
 
 TEST_F(LateScenes, BlurTwistFollowsTheTickCountNotTheClock) {
