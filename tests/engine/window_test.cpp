@@ -62,6 +62,7 @@ TEST_F(Window, EscapeAndCloseClearRunningOtherKeysDoNothing) {
 
 TEST(WindowFailure, RefusedFullScreenModeIsFatal) {
   PlatformUseOffscreen();
+  WindowChangesMode = true;
   EXPECT_EXIT(CreateGLWindow("Copper Lantern", 4000, 3000, 32, true),
               ::testing::ExitedWithCode(1), "");
   std::ifstream file("error.txt", std::ios::binary);

@@ -47,3 +47,22 @@ TEST(FrameLoop, EscapeEndsPlaybackAfterTheFrameInProgressIsPresented) {
   FrameFinishedHook = nullptr;
   DestroyGLWindow();
 }
+
+TEST(FrameLoop, AMovingMouseDoesNotHoldUpEscape) {
+  PlatformUseOffscreen();
+  ASSERT_TRUE(CreateGLWindow("Copper Lantern", 320, 240, 32, false));
+  PlatformEvent event;
+  while (PlatformTakeEvent(&event)) {}
+
+  // Each motion event would take a pass of its own: 600 passes of a busy scene are minutes.
+  for (int i = 0; i < 600; ++i) PlatformPushEvent({PlatformEventKind::Motion, 0});
+  PlatformPushEvent({PlatformEventKind::KeyDown, PlatformKeyEscape});
+  int passes = 0;
+  while (Running && passes < 600) {
+    RunFramePass();
+    ++passes;
+  }
+  EXPECT_FALSE(Running);
+  EXPECT_LE(passes, 2);
+  DestroyGLWindow();
+}
