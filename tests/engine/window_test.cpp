@@ -65,6 +65,7 @@ TEST(WindowFailure, RefusedFullScreenModeIsFatal) {
   WindowChangesMode = true;
   EXPECT_EXIT(CreateGLWindow("Copper Lantern", 4000, 3000, 32, true),
               ::testing::ExitedWithCode(1), "");
+  WindowChangesMode = false;
   std::ifstream file("error.txt", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("vlmWinAPI\r\nScreen resolution is not supported by your gfx card!\r\n"),
