@@ -77,15 +77,22 @@ bool ScaledFrameCreate(int width, int height, int bits) {
   frame.width = width;
   frame.height = height;
 
-  GLint oldRenderbuffer = 0;
+  // The frame has the window's own channels and depth precision, so blending with the
+  // destination's alpha and every depth test give what they give in a window.
+  GLint alphaBits = 0, depthBits = 0, oldRenderbuffer = 0;
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
   glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderbuffer);
+  GLenum colourFormat = bits == 16 ? GL_RGB565 : alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+  GLenum depthFormat = depthBits > 24   ? GL_DEPTH_COMPONENT32
+                       : depthBits > 16 ? GL_DEPTH_COMPONENT24
+                                        : GL_DEPTH_COMPONENT16;
   gl.genRenderbuffers(1, &frame.colour);
   gl.bindRenderbuffer(GL_RENDERBUFFER, frame.colour);
-  // No alpha, as the window has none: blending with the destination's alpha reads 1 in both.
-  gl.renderbufferStorage(GL_RENDERBUFFER, bits == 16 ? GL_RGB565 : GL_RGB8, width, height);
+  gl.renderbufferStorage(GL_RENDERBUFFER, colourFormat, width, height);
   gl.genRenderbuffers(1, &frame.depth);
   gl.bindRenderbuffer(GL_RENDERBUFFER, frame.depth);
-  gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+  gl.renderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
   gl.bindRenderbuffer(GL_RENDERBUFFER, GLuint(oldRenderbuffer));
 
   gl.genFramebuffers(1, &frame.framebuffer);

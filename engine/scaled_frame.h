@@ -16,8 +16,8 @@ struct ScaledRect {
 };
 ScaledRect ScaledFrameRect(int width, int height, int displayWidth, int displayHeight);
 
-// Makes the framebuffer (colour without alpha, as the window's own: 8 bits per channel, or
-// 5/6/5 for 16 colour bits; 16-bit depth) and binds it. False when the driver offers no
+// Makes the framebuffer with the current window's channels (8 bits each, alpha only when the
+// window has it; 5/6/5 for 16 colour bits) and depth precision, and binds it. False when the driver offers no
 // framebuffer objects or the framebuffer is incomplete; nothing is left behind then.
 bool ScaledFrameCreate(int width, int height, int bits);
 // True between a successful create and the free.

@@ -2,6 +2,7 @@
 #include "shell/recorder.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stb/stb_image_write.h>
@@ -158,13 +159,16 @@ void RecorderTakeFrame(const RecorderFrame& frame) {
   bool wantFrame = frame.onGrid && !rec.plan.record.empty();
   if (rec.failed || (!wantFrame && !wantShot)) return;
 
-  GLint alignment, readBuffer;
+  GLint alignment, readBuffer, framebuffer;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  // A full-screen frame lives in its own framebuffer, which reads its picture by default; the
+  // window's picture is in the back buffer.
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
+  if (framebuffer == 0) glReadBuffer(GL_BACK);
   glReadPixels(0, 0, rec.width, rec.height, GL_RGB, GL_UNSIGNED_BYTE, rec.rows.data());
-  glReadBuffer(GLenum(readBuffer));
+  if (framebuffer == 0) glReadBuffer(GLenum(readBuffer));
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 
   size_t stride = size_t(rec.width) * 3;

@@ -3,6 +3,7 @@
 // from the X server itself; the screen keeps its mode through every way the program ends.
 #include <GL/gl.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,35 +28,41 @@ constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
 // Xvfb lists exactly one mode, its screen's size; the mode-switch test asks for that one.
 constexpr int SmallWidth = 1024, SmallHeight = 768;
 
-// An X server of our own for the test's life, on the first free display number.
+// An X server of our own for the test's life.
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
 };
 
+// Xvfb picks a free display number itself and writes it to a pipe once it accepts clients,
+// so tests running side by side never share a server.
 Xvfb StartXvfb(int width, int height) {
-  for (int n = 71; n < 99; ++n) {
-    std::string name = ":" + std::to_string(n);
-    if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return {pid, name};
-      if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // the number was taken after all
-      std::this_thread::sleep_for(50ms);
-    }
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  pollfd wait = {fds[0], POLLIN, 0};
+  while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    return {};
   }
-  return {};
+  return {pid, ":" + number};
 }
 
 void StopXvfb(const Xvfb& server) {
@@ -88,7 +95,7 @@ struct OnXvfb : ::testing::Test {
     if (std::system("command -v Xvfb >/dev/null && command -v ffmpeg >/dev/null") != 0)
       GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/setup installs them)";
     server = StartXvfb(width, height);
-    ASSERT_GT(server.pid, 0) << "no free X display number";
+    ASSERT_GT(server.pid, 0) << "Xvfb did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     folder = fs::temp_directory_path() / ("cl-xvfb-" + std::to_string(getpid()));
