@@ -44,6 +44,8 @@ void FrameReportStart() {
   report.lastMicros = PlatformWallMicros();
 }
 
+void FrameReportRestartTimer() { report.lastMicros = PlatformWallMicros(); }
+
 void FrameReportRecord(int32_t clock) {
   if (!report.on) return;
   uint64_t now = PlatformWallMicros();

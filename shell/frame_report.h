@@ -17,6 +17,9 @@ FrameTimeSummary SummarizeFrameTimes(std::vector<double> ms);
 
 // Starts measuring: the first frame's time runs from here.
 void FrameReportStart();
+// The next frame's time runs from now: set-up work before the first frame (opening outputs,
+// a start position's set-up) is not a frame's. Does nothing before FrameReportStart.
+void FrameReportRestartTimer();
 // One pass of the frame loop has finished at Clock: its time (since the previous pass ended)
 // counts for the scene rendering at Clock. Does nothing before FrameReportStart.
 void FrameReportRecord(int32_t clock);

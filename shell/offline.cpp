@@ -10,6 +10,7 @@
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
+#include "shell/frame_report.h"
 
 namespace {
 RecorderFrame currentFrame;  // the frame being drawn; read by the hook before the swap
@@ -57,6 +58,7 @@ bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
     DispatchSeek(frames.front().clock);
   }
   FrameFinishedHook = TakeCurrentFrame;
+  FrameReportRestartTimer();
   Progress progress;
   progress.startMs = progress.lastReportMs = PlatformWallTicks();
   size_t done = 0;
