@@ -27,9 +27,12 @@ void RestoreModeAtExit() {
   displayModeSwitched = false;
 }
 
-// Events that come many times a second and that nothing in the program reads.
-bool IsHighRate(Uint32 type) {
-  switch (type) {
+// Events that come many times a second: what nothing in the program reads, and a held key's
+// repeats, which a slow frame rate would otherwise leave piling up after the key is let go.
+bool IsHighRate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      return e.key.repeat != 0;
     case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL: case SDL_FINGERMOTION: case SDL_MULTIGESTURE:
     case SDL_JOYAXISMOTION: case SDL_JOYBALLMOTION: case SDL_JOYHATMOTION:
     case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERTOUCHPADMOTION:
@@ -54,7 +57,7 @@ void MergeHighRateEvents() {
     int n = SDL_PeepEvents(events, Batch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (n <= 0) break;
     for (int i = 0; i < n; ++i) {
-      if (IsHighRate(events[i].type)) {
+      if (IsHighRate(events[i])) {
         newest = events[i];
         ++merged;
       } else {
@@ -186,6 +189,7 @@ bool PlatformTakeEvent(PlatformEvent* event) {
     case SDL_KEYDOWN:
       event->kind = PlatformEventKind::KeyDown;
       event->key = int(e.key.keysym.sym);
+      event->repeat = e.key.repeat != 0;
       break;
     case SDL_QUIT:
       event->kind = PlatformEventKind::Close;
@@ -195,7 +199,7 @@ bool PlatformTakeEvent(PlatformEvent* event) {
                                                              : PlatformEventKind::Other;
       break;
     default:
-      event->kind = IsHighRate(e.type) ? PlatformEventKind::Motion : PlatformEventKind::Other;
+      event->kind = IsHighRate(e) ? PlatformEventKind::Motion : PlatformEventKind::Other;
       break;
   }
   return true;
@@ -208,6 +212,7 @@ void PlatformPushEvent(const PlatformEvent& event) {
       e.type = SDL_KEYDOWN;
       e.key.state = SDL_PRESSED;
       e.key.keysym.sym = SDL_Keycode(event.key);
+      e.key.repeat = event.repeat ? 1 : 0;
       break;
     case PlatformEventKind::Close:
       e.type = SDL_QUIT;

@@ -47,12 +47,14 @@ void* PlatformGLProc(const char* name);
 
 // What one pass of the frame loop may take from the event queue.
 // Motion stands for the high-rate events nothing reads (mouse motion and wheel, touch and
-// controller motion, sensors): of those at most one waits in the queue, the newest, so a
-// moving mouse never stands between the frame loop and a key.
+// controller motion, sensors). Those and a held key's repeats are merged: at most one of them
+// waits in the queue, the newest, so neither a moving mouse nor a held key stands between the
+// frame loop and the next key.
 enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other, Motion };
 struct PlatformEvent {
   PlatformEventKind kind = PlatformEventKind::None;
-  int key = 0;  // for KeyDown: 27 is Escape, other keys keep SDL's key code
+  int key = 0;          // for KeyDown: 27 is Escape, other keys keep SDL's key code
+  bool repeat = false;  // for KeyDown: the key was already down (the keyboard's auto-repeat)
 };
 constexpr int PlatformKeyEscape = 27;
 constexpr int PlatformKeySpace = 32;
