@@ -170,14 +170,6 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
   if (window) SDL_GL_GetDrawableSize(Sdl(window), width, height);
 }
 
-void PlatformDesktopSize(int* width, int* height) {
-  SDL_DisplayMode mode = {};
-  *width = *height = 0;
-  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return;
-  *width = mode.w;
-  *height = mode.h;
-}
-
 void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool PlatformTakeEvent(PlatformEvent* event) {

@@ -39,8 +39,6 @@ void PlatformDeleteContext(PlatformContext* context);      // accepts null
 void PlatformSwap(PlatformWindow* window);
 // The window's client area in pixels (what GL draws into).
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height);
-// The desktop's current display mode (0 x 0 when there is no display).
-void PlatformDesktopSize(int* width, int* height);
 // A GL entry point of the current context by name (extensions, GL 3 framebuffers); null when
 // the driver has none.
 void* PlatformGLProc(const char* name);
