@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ Xvfb StartXvfb(int width, int height) {
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test, however it ends
     close(fds[0]);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
