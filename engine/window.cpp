@@ -2,11 +2,13 @@
 #include "engine/window.h"
 
 #include "engine/fatal_error.h"
+#include "engine/scaled_frame.h"
 
 int32_t WindowWidth = 0;
 int32_t WindowHeight = 0;
 int32_t WindowBits = 0;
 bool WindowFullscreen = false;
+bool WindowChangesMode = false;
 PlatformWindow* WindowHandle = nullptr;
 PlatformWindow* DeviceContext = nullptr;
 PlatformContext* RenderContext = nullptr;
@@ -36,13 +38,17 @@ bool RegisterWindowClass() { return PlatformInitVideo(); }
 
 PlatformWindow* CreateMainWindow(const char* title) {
   PlatformWindow* window;
-  if (WindowFullscreen) {
+  if (WindowFullscreen && WindowChangesMode) {
     if (!PlatformSetDisplayMode(WindowWidth, WindowHeight, WindowBits))
       FatalError(WinModule, "Screen resolution is not supported by your gfx card!");
-    window = PlatformCreateWindow(title, 0, 0, WindowWidth, WindowHeight, WindowBits, true);
+    window = PlatformCreateWindow(title, 0, 0, WindowWidth, WindowHeight, WindowBits,
+                                  PlatformScreen::ModeSwitch);
+  } else if (WindowFullscreen) {
+    window = PlatformCreateWindow(title, 0, 0, WindowWidth, WindowHeight, WindowBits,
+                                  PlatformScreen::Desktop);
   } else {
     window = PlatformCreateWindow(title, WindowedX, WindowedY, WindowWidth, WindowHeight,
-                                  WindowBits, false);
+                                  WindowBits, PlatformScreen::Windowed);
   }
   if (window) Running = true;  // what window creation's first message does
   return window;
@@ -52,17 +58,29 @@ bool InitGLContext(PlatformWindow* window) {
   DeviceContext = window;
   RenderContext = PlatformCreateContext(window);
   PlatformMakeCurrent(DeviceContext, RenderContext);
-  return RenderContext != nullptr;
+  if (!RenderContext) return false;
+  if (!WindowFullscreen || WindowChangesMode) return true;
+  // The desktop keeps its mode: the production draws at its own size into a framebuffer
+  // that each present scales to the display.
+  return ScaledFrameCreate(WindowWidth, WindowHeight, WindowBits);
+}
+
+void SwapGLWindow() {
+  if (ScaledFrameActive())
+    ScaledFramePresent(DeviceContext);
+  else
+    PlatformSwap(DeviceContext);
 }
 
 void DestroyGLWindow() {
+  if (ScaledFrameActive()) ScaledFrameFree();
   PlatformMakeCurrent(DeviceContext, nullptr);
   PlatformDeleteContext(RenderContext);
   RenderContext = nullptr;
   DeviceContext = nullptr;
   PlatformDestroyWindow(WindowHandle);
   WindowHandle = nullptr;
-  if (WindowFullscreen) PlatformRestoreDisplayMode();
+  if (WindowFullscreen && WindowChangesMode) PlatformRestoreDisplayMode();
 }
 
 void WindowProc(const PlatformEvent& event) {

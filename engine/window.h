@@ -9,6 +9,9 @@ extern int32_t WindowWidth;    // the size given to CreateGLWindow, pixels
 extern int32_t WindowHeight;
 extern int32_t WindowBits;     // colour depth of the display mode and the GL surface
 extern bool WindowFullscreen;
+// Full screen by switching the display to the chosen mode rather than by scaling the frame to
+// the desktop's; written by the command line before CreateGLWindow.
+extern bool WindowChangesMode;
 extern PlatformWindow* WindowHandle;
 extern PlatformWindow* DeviceContext;  // the surface presented by PresentFrame; the window here
 extern PlatformContext* RenderContext;
@@ -21,6 +24,9 @@ bool CreateGLWindow(const char* title, int32_t width, int32_t height, int32_t bi
 bool RegisterWindowClass();
 PlatformWindow* CreateMainWindow(const char* title);
 bool InitGLContext(PlatformWindow* window);
+// Shows the finished frame: scaled to the display in full screen on the desktop's mode (the
+// frame's framebuffer is bound again afterwards), a plain buffer swap otherwise.
+void SwapGLWindow();
 // Takes everything down; harmless when nothing or only part of it exists.
 void DestroyGLWindow();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace {
 bool virtualTicksOn = false;   // set once by offline rendering; read by PlatformTicks
@@ -13,8 +14,61 @@ uint32_t virtualTicks = 0;
 bool displayModeSwitched = false;
 
 static_assert(SDLK_ESCAPE == PlatformKeyEscape, "Escape keeps its key code 27");
+static_assert(SDLK_SPACE == PlatformKeySpace && SDLK_LEFT == PlatformKeyLeft &&
+                  SDLK_RIGHT == PlatformKeyRight && SDLK_HOME == PlatformKeyHome &&
+                  SDLK_PAGEUP == PlatformKeyPageUp && SDLK_PAGEDOWN == PlatformKeyPageDown,
+              "the coder mode's keys are SDL's key codes");
 
 SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
+
+// Closing the video subsystem destroys every window, and SDL puts the desktop's mode back as
+// a full-screen window goes.
+void RestoreModeAtExit() {
+  if (displayModeSwitched) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  displayModeSwitched = false;
+}
+
+// Events that come many times a second: what nothing in the program reads, and a held key's
+// repeats, which a slow frame rate would otherwise leave piling up after the key is let go.
+bool IsHighRate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      return e.key.repeat != 0;
+    case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL: case SDL_FINGERMOTION: case SDL_MULTIGESTURE:
+    case SDL_JOYAXISMOTION: case SDL_JOYBALLMOTION: case SDL_JOYHATMOTION:
+    case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERTOUCHPADMOTION:
+    case SDL_CONTROLLERSENSORUPDATE: case SDL_SENSORUPDATE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Takes every waiting high-rate event off the queue and puts the newest back at its end, so
+// at most one of them waits. Their place among the other events does not matter: nothing
+// reads them.
+void MergeHighRateEvents() {
+  SDL_PumpEvents();
+  constexpr int Batch = 64;
+  SDL_Event events[Batch];
+  std::vector<SDL_Event> kept;
+  SDL_Event newest = {};
+  int merged = 0;
+  for (;;) {
+    int n = SDL_PeepEvents(events, Batch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (n <= 0) break;
+    for (int i = 0; i < n; ++i) {
+      if (IsHighRate(events[i])) {
+        newest = events[i];
+        ++merged;
+      } else {
+        kept.push_back(events[i]);
+      }
+    }
+  }
+  if (merged > 0) kept.push_back(newest);
+  if (!kept.empty()) SDL_PeepEvents(kept.data(), int(kept.size()), SDL_ADDEVENT, 0, 0);
+}
 }  // namespace
 
 bool PlatformInitVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
@@ -26,6 +80,10 @@ bool PlatformSetDisplayMode(int width, int height, int bits) {
     SDL_DisplayMode mode;
     if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height) {
       displayModeSwitched = true;
+      // A mode left switched outlives the process on X11, so every way out that runs the
+      // exit handlers (a fatal error, the data-file error, a plain return) takes it back.
+      static bool handlerSet = false;
+      if (!handlerSet) handlerSet = std::atexit(RestoreModeAtExit) == 0;
       return true;
     }
   }
@@ -38,7 +96,7 @@ void PlatformRestoreDisplayMode() {
 }
 
 PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width, int height,
-                                     int bits, bool fullscreen) {
+                                     int bits, PlatformScreen screen) {
   int red = bits == 16 ? 5 : 8, green = bits == 16 ? 6 : 8, blue = bits == 16 ? 5 : 8;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red);
@@ -48,16 +106,27 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+  SDL_Rect bounds;
+  if (screen == PlatformScreen::Desktop && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    // Made at the display's size from the start: without a window manager to apply the
+    // full-screen state, the window would otherwise keep the chosen size.
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    x = bounds.x;
+    y = bounds.y;
+    width = bounds.w;
+    height = bounds.h;
+  }
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window) return nullptr;
-  if (fullscreen) {
+  if (screen == PlatformScreen::ModeSwitch) {
+    // The mode is set on the window first, so going full screen switches to exactly it.
     SDL_DisplayMode mode = {};
     mode.w = width;
     mode.h = height;
     SDL_SetWindowDisplayMode(window, &mode);
-    SDL_ShowCursor(SDL_DISABLE);
-  } else {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  }
+  if (screen == PlatformScreen::Windowed) {
     // The outer size is the chosen size, so the drawable area is smaller by the frame.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
@@ -65,6 +134,8 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
       SDL_SetWindowSize(window, width - left - right, height - top - bottom);
       SDL_SetWindowPosition(window, x + left, y + top);
     }
+  } else {
+    SDL_ShowCursor(SDL_DISABLE);
   }
   SDL_DisableScreenSaver();
   return reinterpret_cast<PlatformWindow*>(window);
@@ -105,14 +176,18 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
   if (window) SDL_GL_GetDrawableSize(Sdl(window), width, height);
 }
 
+void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
 bool PlatformTakeEvent(PlatformEvent* event) {
+  MergeHighRateEvents();
   SDL_Event e;
-  if (!SDL_PollEvent(&e)) return false;
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
   *event = PlatformEvent{};
   switch (e.type) {
     case SDL_KEYDOWN:
       event->kind = PlatformEventKind::KeyDown;
       event->key = int(e.key.keysym.sym);
+      event->repeat = e.key.repeat != 0;
       break;
     case SDL_QUIT:
       event->kind = PlatformEventKind::Close;
@@ -122,7 +197,7 @@ bool PlatformTakeEvent(PlatformEvent* event) {
                                                              : PlatformEventKind::Other;
       break;
     default:
-      event->kind = PlatformEventKind::Other;
+      event->kind = IsHighRate(e) ? PlatformEventKind::Motion : PlatformEventKind::Other;
       break;
   }
   return true;
@@ -135,9 +210,14 @@ void PlatformPushEvent(const PlatformEvent& event) {
       e.type = SDL_KEYDOWN;
       e.key.state = SDL_PRESSED;
       e.key.keysym.sym = SDL_Keycode(event.key);
+      e.key.repeat = event.repeat ? 1 : 0;
       break;
     case PlatformEventKind::Close:
       e.type = SDL_QUIT;
+      break;
+    case PlatformEventKind::Motion:
+      e.type = SDL_MOUSEMOTION;
+      e.motion.xrel = 1;
       break;
     default:
       e.type = SDL_USEREVENT;
@@ -149,6 +229,12 @@ void PlatformPushEvent(const PlatformEvent& event) {
 uint32_t PlatformTicks() { return virtualTicksOn ? virtualTicks : SDL_GetTicks(); }
 
 uint64_t PlatformWallTicks() { return SDL_GetTicks64(); }
+
+uint64_t PlatformWallMicros() {
+  static const uint64_t frequency = SDL_GetPerformanceFrequency();
+  uint64_t count = SDL_GetPerformanceCounter();
+  return count / frequency * 1000000 + count % frequency * 1000000 / frequency;
+}
 
 void PlatformSetVirtualTicks(uint32_t ms) {
   virtualTicksOn = true;

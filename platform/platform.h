@@ -14,17 +14,24 @@ struct PlatformContext;  // the GL context
 bool PlatformInitVideo();
 
 // Switches the display to exactly Width x Height at Bits per pixel for full-screen play.
-// False when the display offers no such mode; the display is then left as it was.
+// False when the display offers no such mode; the display is then left as it was. Once a mode
+// is switched, the desktop's mode comes back however the process ends through exit() or a
+// return from main, as well as by PlatformRestoreDisplayMode.
 bool PlatformSetDisplayMode(int width, int height, int bits);
 // Puts the desktop's own mode back (harmless when no mode was switched).
 void PlatformRestoreDisplayMode();
 
-// Creates the visible engine window. Full screen covers the display at (0, 0) and hides the
-// cursor; windowed sits at (X, Y) with its outer size (frame and caption included) equal to
-// Width x Height, has a close box and cannot be resized. Colour bits 16 ask for 5/6/5, 32 for
-// 8/8/8; depth is 16 bits and the buffer is double. Null on failure.
+// How the engine window covers the screen.
+enum class PlatformScreen {
+  Windowed,     // at (X, Y), outer size (frame and caption included) Width x Height
+  Desktop,      // covers the display in the desktop's own mode; Width x Height is ignored
+  ModeSwitch,   // covers the display in the mode PlatformSetDisplayMode chose
+};
+// Creates the visible engine window. Both full-screen forms hide the cursor; the windowed one
+// has a close box and cannot be resized. Colour bits 16 ask for 5/6/5, 32 for 8/8/8; depth is
+// 16 bits and the buffer is double. Null on failure.
 PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width, int height,
-                                     int bits, bool fullscreen);
+                                     int bits, PlatformScreen screen);
 void PlatformDestroyWindow(PlatformWindow* window);        // accepts null
 PlatformContext* PlatformCreateContext(PlatformWindow* window);  // compatibility profile
 void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context);  // null: none
@@ -32,15 +39,32 @@ void PlatformDeleteContext(PlatformContext* context);      // accepts null
 void PlatformSwap(PlatformWindow* window);
 // The window's client area in pixels (what GL draws into).
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height);
+// A GL entry point of the current context by name (extensions, GL 3 framebuffers); null when
+// the driver has none.
+void* PlatformGLProc(const char* name);
 
 // What one pass of the frame loop may take from the event queue.
-enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other };
+// Motion stands for the high-rate events nothing reads (mouse motion and wheel, touch and
+// controller motion, sensors). Those and a held key's repeats are merged: at most one of them
+// waits in the queue, the newest, so neither a moving mouse nor a held key stands between the
+// frame loop and the next key.
+enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other, Motion };
 struct PlatformEvent {
   PlatformEventKind kind = PlatformEventKind::None;
-  int key = 0;  // for KeyDown: 27 is Escape, other keys keep SDL's key code
+  int key = 0;          // for KeyDown: 27 is Escape, other keys keep SDL's key code
+  bool repeat = false;  // for KeyDown: the key was already down (the keyboard's auto-repeat)
 };
 constexpr int PlatformKeyEscape = 27;
-// Takes at most one event without waiting. False when the queue was empty.
+constexpr int PlatformKeySpace = 32;
+// SDL's codes for keys without a character: the scancode with bit 30 set.
+constexpr int PlatformKeyCodeOf(int scancode) { return scancode | (1 << 30); }
+constexpr int PlatformKeyRight = PlatformKeyCodeOf(79);
+constexpr int PlatformKeyLeft = PlatformKeyCodeOf(80);
+constexpr int PlatformKeyHome = PlatformKeyCodeOf(74);
+constexpr int PlatformKeyPageUp = PlatformKeyCodeOf(75);
+constexpr int PlatformKeyPageDown = PlatformKeyCodeOf(78);
+// Takes at most one event without waiting, after merging the waiting high-rate events into
+// the newest of them. False when the queue was empty.
 bool PlatformTakeEvent(PlatformEvent* event);
 // Puts an event on the queue, as the system would (tests, the recorder).
 void PlatformPushEvent(const PlatformEvent& event);
@@ -49,6 +73,8 @@ void PlatformPushEvent(const PlatformEvent& event);
 uint32_t PlatformTicks();
 // Milliseconds of real time, never virtual: for measuring and progress reports only.
 uint64_t PlatformWallTicks();
+// The same real time in microseconds, for frame times.
+uint64_t PlatformWallMicros();
 // Makes PlatformTicks return Ms from now on (offline rendering follows its own clock).
 void PlatformSetVirtualTicks(uint32_t ms);
 

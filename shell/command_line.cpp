@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/fx/overlay_path.h"
+#include "engine/window.h"
 #include "shell/settings.h"
 
 namespace {
@@ -42,8 +43,16 @@ bool ParseShots(const std::string& text, std::vector<int>* shots) {
   return !shots->empty();
 }
 
-enum Option { NoDialog = 256, Windowed, FullscreenOpt, Size, Bits, NoMusic, Dir, Record, Fps,
-              Shots, Out, Overlay, Help, Version };
+bool ParseOverlay(const std::string& text, OverlayChoice* choice) {
+  if (text == "auto") *choice = OverlayChoice::Auto;
+  else if (text == "gl") *choice = OverlayChoice::Gl;
+  else if (text == "cpu") *choice = OverlayChoice::Cpu;
+  else return false;
+  return true;
+}
+
+enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bits, NoMusic, Dir,
+              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Help, Version };
 }  // namespace
 
 const char* CommandLineUsage() {
@@ -60,7 +69,15 @@ const char* CommandLineUsage() {
          "  --fps N            frames per second of offline rendering (default 60)\n"
          "  --shots T1,T2,...  render offline, saving the frames at these clock values\n"
          "  --out DIR          folder for --shots\n"
-         "  --overlay auto|gl|cpu  who draws the blurs: auto takes the CPU on software GL\n"
+         "  --start MS         begin the show at clock MS (live and offline)\n"
+         "  --dev              coder mode (windowed unless --fullscreen): Space pause, Left/Right\n"
+         "                     one second, Page Up/Down previous/next scene, Home the start,\n"
+         "                     L loop the scene, H the heads-up display\n"
+         "  --overlay auto|gl|cpu  which path draws the blur overlays (auto: the CPU on a\n"
+         "                     software GL renderer)\n"
+         "  --report           per-scene frame statistics at the end of the run\n"
+         "  --fullscreen-mode  full screen by switching the display mode (implies --fullscreen;\n"
+         "                     without it full screen scales the picture to the desktop)\n"
          "  --help, --version\n";
 }
 
@@ -68,22 +85,48 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
   static const option options[] = {
       {"no-dialog", no_argument, nullptr, NoDialog}, {"windowed", no_argument, nullptr, Windowed},
       {"fullscreen", no_argument, nullptr, FullscreenOpt},
+      {"fullscreen-mode", no_argument, nullptr, FullscreenMode},
+      {"start", required_argument, nullptr, Start},  {"dev", no_argument, nullptr, Dev},
+      {"overlay", required_argument, nullptr, OverlayOpt},
+      {"report", no_argument, nullptr, Report},
       {"size", required_argument, nullptr, Size},    {"bits", required_argument, nullptr, Bits},
       {"no-music", no_argument, nullptr, NoMusic},   {"dir", required_argument, nullptr, Dir},
       {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
       {"shots", required_argument, nullptr, Shots},  {"out", required_argument, nullptr, Out},
-      {"overlay", required_argument, nullptr, Overlay},
       {"help", no_argument, nullptr, Help},          {"version", no_argument, nullptr, Version},
       {nullptr, 0, nullptr, 0}};
   optind = 1;
   opterr = 0;
+  WindowChangesMode = false;
+  OverlayRequest = OverlayChoice::Auto;
+  bool screenChosen = false;  // --windowed or a full-screen option, which --dev respects
   int code;
   while ((code = getopt_long(argc, argv, ":", options, nullptr)) != -1) {
     std::string arg = optarg ? optarg : "";
     switch (code) {
       case NoDialog: line->showDialog = false; break;
-      case Windowed: line->showDialog = false; Fullscreen = false; break;
-      case FullscreenOpt: line->showDialog = false; Fullscreen = true; break;
+      case Windowed: line->showDialog = false; Fullscreen = false; screenChosen = true; break;
+      case FullscreenOpt: line->showDialog = false; Fullscreen = true; screenChosen = true; break;
+      case FullscreenMode:
+        line->showDialog = false;
+        Fullscreen = true;
+        WindowChangesMode = true;
+        screenChosen = true;
+        break;
+      case Start:
+        if (!ParseInt(arg, &line->start) || line->start < 0 || line->start > MaxStartMs) {
+          *error = "--start wants milliseconds from 0 to 600000, not \"" + arg + "\"";
+          return false;
+        }
+        break;
+      case Dev: line->dev = true; line->showDialog = false; break;
+      case OverlayOpt:
+        if (!ParseOverlay(arg, &OverlayRequest)) {
+          *error = "--overlay wants auto, gl or cpu, not \"" + arg + "\"";
+          return false;
+        }
+        break;
+      case Report: line->report = true; break;
       case NoMusic: line->showDialog = false; MusicEnabled = false; break;
       case Size: {
         int w, h;
@@ -123,15 +166,6 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         line->showDialog = false;
         break;
       case Out: line->out = arg; break;
-      case Overlay:
-        if (arg == "auto") OverlayRequest = OverlayChoice::Auto;
-        else if (arg == "gl") OverlayRequest = OverlayChoice::Gl;
-        else if (arg == "cpu") OverlayRequest = OverlayChoice::Cpu;
-        else {
-          *error = "--overlay wants auto, gl or cpu, not \"" + arg + "\"";
-          return false;
-        }
-        break;
       case Help: line->help = true; break;
       case Version: line->version = true; break;
       case ':':
@@ -150,5 +184,14 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
     *error = "--shots needs --out DIR";
     return false;
   }
+  for (int shot : line->shots) {
+    if (shot < line->start) {
+      *error = "--shots " + std::to_string(shot) + " lies before --start " +
+               std::to_string(line->start);
+      return false;
+    }
+  }
+  // The coder mode is for working beside an editor: a window unless full screen was asked for.
+  if (line->dev && !screenChosen) Fullscreen = false;
   return true;
 }

@@ -13,9 +13,16 @@ struct CommandLine {
   int fps = 60;                   // offline: frames per second of the virtual clock
   std::vector<int> shots;         // offline: clock values to save as PNG
   std::string out;                // offline: folder for the shots
+  int start = 0;                  // clock at which the show begins, milliseconds
+  bool dev = false;               // coder mode: pause, seek, loop, heads-up display
+  bool report = false;            // per-scene frame statistics at the end
 };
 
-// Fills Line and the settings it names. False with a one-line Error on a bad command line.
+// The highest --start: the last millisecond a timeline holds.
+constexpr int MaxStartMs = 600000;
+
+// Fills Line and the settings it names (the viewer's settings, the full-screen form of the
+// window and the overlay path). False with a one-line Error on a bad command line.
 bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
 const char* CommandLineUsage();
 

@@ -8,6 +8,7 @@
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
+#include "shell/frame_report.h"
 
 void (*FrameFinishedHook)() = nullptr;
 
@@ -22,7 +23,7 @@ void BeginFrame() {
 
 void PresentFrame() {
   if (FrameFinishedHook) FrameFinishedHook();
-  PlatformSwap(DeviceContext);
+  SwapGLWindow();
 }
 
 bool ContinuePlaying(bool running, int32_t musicEndTime, int32_t demoClock) {
@@ -40,10 +41,11 @@ void RunFramePass() {
   DispatchFrame();
   PresentFrame();
   DispatchUpdate();
+  FrameReportRecord(DemoClock);
 }
 
-void RunFrameLoop() {
+void RunFrameLoop(void (*pass)()) {
   do {
-    RunFramePass();
+    pass();
   } while (ContinuePlaying(Running, MusicEndTime, DemoClock));
 }

@@ -20,5 +20,5 @@ extern void (*FrameFinishedHook)();
 bool ContinuePlaying(bool running, int32_t musicEndTime, int32_t demoClock);
 
 void RunFramePass();
-// Runs passes until ContinuePlaying says stop; the last frame is still presented.
-void RunFrameLoop();
+// Runs Pass until ContinuePlaying says stop; the last frame is still presented.
+void RunFrameLoop(void (*pass)() = RunFramePass);

@@ -87,7 +87,7 @@ void ShowProgress(double fraction) {
 
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  PlatformSwap(DeviceContext);
+  SwapGLWindow();
 }
 
 void FreeLoadingScreen() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/io_error.h"
+#include "engine/window.h"
 #include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     plan.out = line.out.empty() ? "" : fs::absolute(line.out).string();
     plan.shots = line.shots;
     plan.fps = line.fps;
+    plan.start = line.start;
     // Offline rendering never opens a display, a dialog or a sound device.
     PlatformUseOffscreen();
     Fullscreen = false;
@@ -59,8 +61,13 @@ int main(int argc, char** argv) {
     StartupOptions options;
     options.showDialog = line.showDialog;
     options.offline = offline ? &plan : nullptr;
+    options.start = line.start;
+    options.dev = line.dev;
+    options.report = line.report;
     return RunProduction(options);
   } catch (const IoError& failure) {
+    // The window goes first, so a switched display mode is back before the report shows.
+    DestroyGLWindow();
     ReportIoError(failure);
     return IoErrorExitCode;
   }

@@ -1,13 +1,16 @@
 // offline.cpp — the frame loop on a virtual clock.
 #include "shell/offline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/music/music.h"
 #include "engine/timeline/script.h"
+#include "engine/timeline/timeline.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
+#include "shell/frame_report.h"
 
 namespace {
 RecorderFrame currentFrame;  // the frame being drawn; read by the hook before the swap
@@ -39,13 +42,23 @@ void ReportSummary(const Progress& progress, size_t done) {
 }
 }  // namespace
 
-bool RunOfflineLoop(const RecorderPlan& request) {
+bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
   RecorderPlan plan = request;
   plan.soundtrack = MusicFile;
   plan.soundtrackOffset = MusicOffset;
   if (!RecorderOpen(plan, WindowWidth, WindowHeight)) return false;
-  std::vector<RecorderFrame> frames = RecorderFrameTimes(plan.fps, plan.shots, MusicEndTime);
+  // Shots alone need nothing after the last of them.
+  int32_t end = MusicEndTime;
+  if (plan.record.empty() && !plan.shots.empty())
+    end = std::min<int32_t>(end, *std::max_element(plan.shots.begin(), plan.shots.end()));
+  std::vector<RecorderFrame> frames = RecorderFrameTimes(plan.fps, plan.shots, plan.start, end);
+  if (!frames.empty() && frames.front().clock > 0) {
+    // A later start: the scene covering it sets itself up before its first frame.
+    SetVirtualMusicPosition(frames.front().clock);
+    DispatchSeek(frames.front().clock);
+  }
   FrameFinishedHook = TakeCurrentFrame;
+  FrameReportRestartTimer();
   Progress progress;
   progress.startMs = progress.lastReportMs = PlatformWallTicks();
   size_t done = 0;
@@ -54,7 +67,7 @@ bool RunOfflineLoop(const RecorderPlan& request) {
     currentFrame = frame;
     SetVirtualMusicPosition(frame.clock);
     PlatformSetVirtualTicks(uint32_t(frame.clock));
-    RunFramePass();
+    pass();
     ++done;
     uint64_t now = PlatformWallTicks();
     if (now - frameStart > progress.slowestMs) {

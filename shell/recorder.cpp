@@ -2,6 +2,7 @@
 #include "shell/recorder.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stb/stb_image_write.h>
@@ -47,6 +48,13 @@ bool StartFfmpeg() {
   if (!rec.plan.soundtrack.empty()) {
     if (rec.plan.soundtrackOffset > 0)
       args.insert(args.end(), {"-skip_initial_bytes", std::to_string(rec.plan.soundtrackOffset)});
+    int32_t first = RecorderFirstGridFrame(rec.plan.fps, rec.plan.start);
+    if (first > 0) {
+      // The video starts at its first frame's clock, so the sound starts there too.
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%d.%03d", int(first / 1000), int(first % 1000));
+      args.insert(args.end(), {"-ss", seconds});
+    }
     args.insert(args.end(), {"-i", rec.plan.soundtrack, "-map", "0:v", "-map", "1:a",
                              "-c:a", "aac", "-b:a", "192k", "-shortest"});
   }
@@ -91,13 +99,23 @@ bool WritePng(const std::string& path) {
 }
 }  // namespace
 
+int32_t RecorderFirstGridFrame(int fps, int32_t start) {
+  int64_t n = (int64_t(start) * fps + 999) / 1000;  // the first n with n * 1000 / fps >= start
+  while (n > 0 && (n - 1) * 1000 / fps >= start) --n;
+  while (n * 1000 / fps < start) ++n;
+  return int32_t(n * 1000 / fps);
+}
+
 std::vector<RecorderFrame> RecorderFrameTimes(int fps, const std::vector<int>& shots,
-                                              int32_t end) {
-  std::set<int32_t> grid, all(shots.begin(), shots.end());
-  for (int64_t n = 0;; ++n) {
+                                              int32_t start, int32_t end) {
+  std::set<int32_t> grid, all;
+  for (int t : shots)
+    if (t >= start && t <= end) all.insert(t);
+  if (start <= end) all.insert(start);
+  for (int64_t n = (int64_t(start) * fps) / 1000;; ++n) {
     int64_t t = n * 1000 / fps;
     if (t > end) break;
-    grid.insert(int32_t(t));
+    if (t >= start) grid.insert(int32_t(t));
   }
   all.insert(grid.begin(), grid.end());
   std::vector<RecorderFrame> frames;
@@ -141,13 +159,16 @@ void RecorderTakeFrame(const RecorderFrame& frame) {
   bool wantFrame = frame.onGrid && !rec.plan.record.empty();
   if (rec.failed || (!wantFrame && !wantShot)) return;
 
-  GLint alignment, readBuffer;
+  GLint alignment, readBuffer, framebuffer;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  // A full-screen frame lives in its own framebuffer, which reads its picture by default; the
+  // window's picture is in the back buffer.
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
+  if (framebuffer == 0) glReadBuffer(GL_BACK);
   glReadPixels(0, 0, rec.width, rec.height, GL_RGB, GL_UNSIGNED_BYTE, rec.rows.data());
-  glReadBuffer(GLenum(readBuffer));
+  if (framebuffer == 0) glReadBuffer(GLenum(readBuffer));
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 
   size_t stride = size_t(rec.width) * 3;

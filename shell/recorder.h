@@ -12,6 +12,7 @@ struct RecorderPlan {
   int fps = 60;
   std::string soundtrack;   // muxed into the video when set
   int soundtrackOffset = 0; // bytes before the music inside the soundtrack file
+  int32_t start = 0;        // the first clock value rendered
 };
 
 // Opens the outputs for frames of Width x Height. False with a message on standard error.
@@ -28,7 +29,11 @@ void RecorderTakeFrame(const RecorderFrame& frame);
 // Closes the outputs; for a video waits for ffmpeg. False when an output failed.
 bool RecorderClose();
 
-// The virtual clock's frames up to End: every 1000/fps ms from 0, merged in order with the
-// shot times, so each requested shot is a frame of its own.
+// The virtual clock's frames from Start up to End: Start itself, every 1000/fps ms from 0 that
+// lies at or after Start, merged in order with the shot times, so each requested shot is a
+// frame of its own.
 std::vector<RecorderFrame> RecorderFrameTimes(int fps, const std::vector<int>& shots,
-                                              int32_t end);
+                                              int32_t start, int32_t end);
+// The first frame of the 1000/fps grid at or after Start: where a video's picture and sound
+// begin.
+int32_t RecorderFirstGridFrame(int fps, int32_t start);

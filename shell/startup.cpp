@@ -5,8 +5,13 @@
 #include "engine/music/music.h"
 #include "engine/timeline/script.h"
 #include "engine/window.h"
+#include <cstdio>
+
+#include "engine/timeline/timeline.h"
 #include "shell/config_dialog.h"
+#include "shell/dev_mode.h"
 #include "shell/frame.h"
+#include "shell/frame_report.h"
 #include "shell/loading_screen.h"
 #include "shell/offline.h"
 #include "shell/production.h"
@@ -22,12 +27,16 @@ int RunProduction(const StartupOptions& options) {
   InitLoadingScreen();
   ShowProgress(0.1);
   LoadProduction();
-  // The stream starts here, so the clock already runs while the last steps finish.
+  // The stream starts here, so the clock already runs while the last steps finish. Without a
+  // stream but with an end time the clock runs alone, so the show still reaches its end.
+  bool clockRuns = !MusicFile.empty() || MusicEndTime > 0;
   if (!MusicFile.empty()) {
     if (options.offline)
       StartMusicVirtual();
     else
       StartMusic(MusicEnabled);
+  } else if (MusicEndTime > 0) {
+    StartMusicClock(options.offline != nullptr);
   }
   ShowProgress(1.0);
   FreeLoadingScreen();
@@ -35,13 +44,29 @@ int RunProduction(const StartupOptions& options) {
   InitOverlayFX();
   EnableSpectrum();
 
+  void (*pass)() = RunFramePass;
+  if (options.dev) {
+    DevModeBegin();
+    pass = RunDevFramePass;
+  }
   bool played = true;
-  if (options.offline)
-    played = RunOfflineLoop(*options.offline);
-  else
-    RunFrameLoop();
+  if (options.offline) {
+    if (options.report) FrameReportStart();
+    played = RunOfflineLoop(*options.offline, pass);
+  } else {
+    if (options.start > 0) {
+      // The music goes to the start and the scene covering it sets itself up before the
+      // first frame; the slots passed over on the way count as played.
+      SeekMusic(options.start);
+      DispatchSeek(options.start);
+    }
+    if (options.report) FrameReportStart();
+    RunFrameLoop(pass);
+  }
+  if (options.report) FrameReportPrint(stdout);
+  if (options.dev) DevModeEnd();
 
-  if (!MusicFile.empty()) StopMusic();
+  if (clockRuns) StopMusic();
   DoneRenderPipeline();
   DoneOverlayFX();
   FreeProduction();

@@ -36,12 +36,28 @@ void StartMusic(bool enabled) { Start(enabled ? MusicOutput::Device : MusicOutpu
 
 void StartMusicVirtual() { Start(MusicOutput::Virtual); }
 
+void StartMusicClock(bool virtualClock) {
+  if (Player) Check(MusicErrorBusy);
+  Player = new MusicPlayer;
+  Check(MusicPlayerInit(Player, virtualClock ? MusicOutput::Virtual : MusicOutput::Silent));
+  if (!virtualClock) MusicPlayerStartClock(Player);
+}
+
+void SeekMusic(int32_t ms) {
+  if (Player) MusicPlayerSeek(Player, ms);
+}
+
+void PauseMusic(bool paused) {
+  if (Player) MusicPlayerPause(Player, paused);
+}
+
 void SetVirtualMusicPosition(int32_t ms) {
   if (Player) MusicPlayerSetVirtualPosition(Player, ms);
 }
 
 void EnableSpectrum() {
-  if (Player) Player->spectrumOn = true;
+  // A clock without a stream has nothing to analyse: its spectrum stays zero.
+  if (Player && Player->streamOpen) Player->spectrumOn = true;
 }
 
 int32_t ReadDemoClock() { return Player ? MusicPlayerReadClock(Player) : 0; }

@@ -25,5 +25,15 @@ void StopMusic();
 void StartMusicVirtual();
 void SetVirtualMusicPosition(int32_t ms);
 
+// A show with an end time but no stream (an "@music" line without a file name) still has to
+// reach its end: the clock runs alone from 0, in real time as on the silent output, or as the
+// virtual clock offline. Nothing is heard and the spectrum stays zero. StopMusic ends it.
+void StartMusicClock(bool virtualClock);
+// Moves the clock and the stream to Ms (a start position or a seek). Without a clock running
+// it does nothing.
+void SeekMusic(int32_t ms);
+// Holds the clock and silences the music while Paused; resuming plays on from the same place.
+void PauseMusic(bool paused);
+
 // Milliseconds of one pass through the open stream (before it loops); 0 without a stream.
 int32_t MusicStreamLength();

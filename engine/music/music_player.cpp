@@ -28,6 +28,7 @@ void DecodeUntil(MusicPlayer* player, int64_t target) {
 // clock has got to on the silent output.
 int64_t PlayFrame(MusicPlayer* player) {
   std::lock_guard<std::mutex> guard(player->lock);
+  if (player->paused) return player->heldFrame;
   if (player->output == MusicOutput::Device) return player->delivered;
   return MusicClockRead(&player->clock, PlatformAudioMicros());
 }
@@ -44,6 +45,10 @@ void FillDevice(void* user, float* frames, int frameCount) {
   MusicPlayer* player = static_cast<MusicPlayer*>(user);
   int64_t now = PlatformAudioMicros();
   std::lock_guard<std::mutex> guard(player->lock);
+  if (player->paused) {
+    std::fill(frames, frames + size_t(frameCount) * MusicChannels, 0.0f);
+    return;
+  }
   // Frames the decoder has not reached play as silence; the stream does not wait for them,
   // so the clock keeps time with the device.
   MusicRingCopy(&player->ring, player->delivered, frameCount, frames);
@@ -54,6 +59,9 @@ void FillDevice(void* user, float* frames, int frameCount) {
 
 // Frame number of a millisecond position: the first frame at or after it.
 int64_t FrameAt(int32_t ms) { return int64_t(ms) * MusicRate / 1000; }
+
+// The first frame whose millisecond is Ms: a seek lands there, so the clock reads Ms exactly.
+int64_t SeekFrameAt(int32_t ms) { return (int64_t(ms) * MusicRate + 999) / 1000; }
 
 int32_t MsAt(int64_t frame) {
   return int32_t(std::min<int64_t>(frame * 1000 / MusicRate, INT32_MAX));
@@ -70,6 +78,26 @@ void DecodeForVirtual(MusicPlayer* player, int64_t frame) {
   }
   DecodeUntil(player, frame);
 }
+
+bool StartDecoder(MusicPlayer* player) {
+  try {
+    player->decoder = std::thread(DecodeLoop, player);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void StopDecoder(MusicPlayer* player) {
+  if (!player->decoder.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(player->wakeLock);
+    player->quit = true;
+  }
+  player->wake.notify_one();
+  player->decoder.join();
+  player->quit = false;
+}
 }  // namespace
 
 int MusicPlayerInit(MusicPlayer* player, MusicOutput output) {
@@ -85,6 +113,7 @@ int MusicPlayerInit(MusicPlayer* player, MusicOutput output) {
 int MusicPlayerOpen(MusicPlayer* player, const char* path, int64_t offset) {
   int code = MusicSourceOpen(&player->source, path, offset);
   if (code != MusicErrorNone) return code;
+  player->streamOpen = true;
   if (!MusicSpectrumCreate(&player->spectrum)) return MusicErrorMemory;
   MusicRingCreate(&player->ring, MusicRingFrames);
   player->chunk.assign(size_t(MusicDecodeFrames) * MusicChannels, 0.0f);
@@ -100,11 +129,7 @@ int MusicPlayerPlay(MusicPlayer* player) {
     std::lock_guard<std::mutex> guard(player->lock);
     MusicClockAnchor(&player->clock, 0, PlatformAudioMicros());
   }
-  try {
-    player->decoder = std::thread(DecodeLoop, player);
-  } catch (const std::system_error&) {
-    return MusicErrorPlay;
-  }
+  if (!StartDecoder(player)) return MusicErrorPlay;
   if (player->output == MusicOutput::Device) PlatformStartAudio();
   return MusicErrorNone;
 }
@@ -114,10 +139,61 @@ int32_t MusicPlayerReadClock(MusicPlayer* player) {
     player->clockMs = player->virtualMs;
   } else {
     std::lock_guard<std::mutex> guard(player->lock);
-    player->clockMs = MsAt(MusicClockRead(&player->clock, PlatformAudioMicros()));
+    player->clockMs = MsAt(player->paused ? player->heldFrame
+                                          : MusicClockRead(&player->clock, PlatformAudioMicros()));
   }
   player->clockRead = true;
   return player->clockMs;
+}
+
+void MusicPlayerStartClock(MusicPlayer* player) {
+  std::lock_guard<std::mutex> guard(player->lock);
+  MusicClockAnchor(&player->clock, 0, PlatformAudioMicros());
+}
+
+void MusicPlayerSeek(MusicPlayer* player, int32_t ms) {
+  ms = std::max(ms, 0);
+  if (player->output == MusicOutput::Virtual) {
+    player->virtualMs = ms;
+    return;
+  }
+  // The decode thread reads the source outside the lock, so it stops while the source moves.
+  bool decoding = player->decoder.joinable();
+  StopDecoder(player);
+  int64_t frame = SeekFrameAt(ms);
+  // Decoding starts a spectrum window early, so the first spectrum after the seek is whole.
+  int64_t from = std::max<int64_t>(0, frame - SpectrumWindowFrames);
+  if (player->streamOpen) MusicSourceSeek(&player->source, from);
+  {
+    std::lock_guard<std::mutex> guard(player->lock);
+    if (player->streamOpen) MusicRingResetAt(&player->ring, from);
+    player->decoded = from;
+    player->delivered = frame;
+    player->heldFrame = frame;
+    // A fresh clock: a backward seek must not be held up by the old readings.
+    player->clock = MusicClock{};
+    MusicClockAnchor(&player->clock, frame, PlatformAudioMicros());
+    player->clock.lastFrame = frame;
+  }
+  if (!player->streamOpen) return;
+  DecodeUntil(player, frame + MusicAheadFrames);
+  if (decoding) StartDecoder(player);
+}
+
+void MusicPlayerPause(MusicPlayer* player, bool paused) {
+  if (player->output == MusicOutput::Virtual || paused == player->paused) return;
+  if (paused) {
+    std::lock_guard<std::mutex> guard(player->lock);
+    player->heldFrame = MusicClockRead(&player->clock, PlatformAudioMicros());
+    player->paused = true;
+    return;
+  }
+  int32_t ms = MsAt(player->heldFrame);
+  {
+    std::lock_guard<std::mutex> guard(player->lock);
+    player->paused = false;
+  }
+  MusicPlayerSeek(player, ms);
 }
 
 void MusicPlayerSetVirtualPosition(MusicPlayer* player, int32_t ms) { player->virtualMs = ms; }
@@ -142,14 +218,7 @@ void MusicPlayerClose(MusicPlayer* player) {
   // The device first: once it is closed no callback touches the ring again.
   if (player->deviceOpen) PlatformCloseAudio();
   player->deviceOpen = false;
-  if (player->decoder.joinable()) {
-    {
-      std::lock_guard<std::mutex> guard(player->wakeLock);
-      player->quit = true;
-    }
-    player->wake.notify_one();
-    player->decoder.join();
-  }
+  StopDecoder(player);
   MusicSourceClose(&player->source);
   MusicSpectrumFree(&player->spectrum);
   MusicRingFree(&player->ring);

@@ -37,6 +37,7 @@ static_assert(MusicRingFrames - MusicAheadFrames - MusicDecodeFrames >
 struct MusicPlayer {
   MusicOutput output = MusicOutput::Silent;
   bool deviceOpen = false;
+  bool streamOpen = false;      // false: a clock alone, with nothing to decode
   MusicSource source;
   MusicSpectrum spectrum;
   bool spectrumOn = false;
@@ -48,6 +49,8 @@ struct MusicPlayer {
   MusicClock clock;
   int64_t delivered = 0;        // frames handed to the device so far
   int deviceBufferFrames = 0;
+  bool paused = false;          // the device plays silence and the clock holds at heldFrame
+  int64_t heldFrame = 0;
 
   // Written only by whoever decodes: the decode thread, or the main thread when virtual.
   int64_t decoded = 0;
@@ -74,6 +77,15 @@ int MusicPlayerOpen(MusicPlayer* player, const char* path, int64_t offset);
 int MusicPlayerPlay(MusicPlayer* player);
 // The play position in milliseconds; remembered as the position of the next spectrum.
 int32_t MusicPlayerReadClock(MusicPlayer* player);
+// Runs the silent output's clock from 0 without a stream (nothing is decoded or heard).
+void MusicPlayerStartClock(MusicPlayer* player);
+// Moves the play position to Ms: the clock reads exactly Ms next (then runs on from there
+// unless paused), the stream continues from there and the decoded frames ahead are refilled.
+// On the virtual output it only sets the position.
+void MusicPlayerSeek(MusicPlayer* player, int32_t ms);
+// Holds the clock where it is and silences the device; resuming plays on from the held
+// position. The virtual output's position is the caller's, so there it changes nothing.
+void MusicPlayerPause(MusicPlayer* player, bool paused);
 void MusicPlayerSetVirtualPosition(MusicPlayer* player, int32_t ms);
 // The spectrum at the latest clock reading (all zero until analysis is switched on).
 void MusicPlayerReadSpectrum(MusicPlayer* player, float* dest);

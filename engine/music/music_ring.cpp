@@ -9,6 +9,7 @@ void MusicRingCreate(MusicRing* ring, int64_t capacityFrames) {
   ring->capacity = capacityFrames;
   ring->samples.assign(size_t(capacityFrames) * 2, 0.0f);
   ring->written = 0;
+  ring->start = 0;
 }
 
 void MusicRingWrite(MusicRing* ring, const float* frames, int64_t count) {
@@ -46,9 +47,14 @@ void MusicRingCopy(const MusicRing* ring, int64_t first, int64_t count, float* d
 }
 
 int64_t MusicRingOldest(const MusicRing* ring) {
-  return std::max<int64_t>(0, ring->written - ring->capacity);
+  return std::max<int64_t>(ring->start, ring->written - ring->capacity);
 }
 
-void MusicRingReset(MusicRing* ring) { ring->written = 0; }
+void MusicRingReset(MusicRing* ring) { MusicRingResetAt(ring, 0); }
+
+void MusicRingResetAt(MusicRing* ring, int64_t frame) {
+  ring->start = std::max<int64_t>(0, frame);
+  ring->written = ring->start;
+}
 
 void MusicRingFree(MusicRing* ring) { *ring = MusicRing{}; }

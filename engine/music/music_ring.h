@@ -11,7 +11,8 @@
 struct MusicRing {
   std::vector<float> samples;  // capacity stereo frames
   int64_t capacity = 0;        // frames
-  int64_t written = 0;         // frames 0 .. written-1 have been written
+  int64_t written = 0;         // frames start .. written-1 have been written
+  int64_t start = 0;           // the first frame written since the last reset
 };
 
 void MusicRingCreate(MusicRing* ring, int64_t capacityFrames);
@@ -23,4 +24,7 @@ void MusicRingCopy(const MusicRing* ring, int64_t first, int64_t count, float* d
 int64_t MusicRingOldest(const MusicRing* ring);
 // Forgets every frame: the next write is frame 0 again.
 void MusicRingReset(MusicRing* ring);
+// Forgets every frame and continues the numbering at Frame (a seek): the next write is Frame,
+// and everything before it reads as silence.
+void MusicRingResetAt(MusicRing* ring, int64_t frame);
 void MusicRingFree(MusicRing* ring);

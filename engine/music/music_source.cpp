@@ -206,6 +206,16 @@ void MusicSourceRewind(MusicSource* source) {
   if (source->resampler) src_reset(source->resampler);
 }
 
+void MusicSourceSeek(MusicSource* source, int64_t frame) {
+  if (source->fileFrames <= 0 || !source->file) return;
+  int64_t filePos = source->resampler ? frame * source->fileRate / MusicRate : frame;
+  filePos %= source->fileFrames;
+  source->passPos = filePos;
+  source->padding = sf_seek(source->file, filePos, SEEK_SET) < 0;
+  if (source->padding) source->error = MusicErrorFileBad;
+  if (source->resampler) src_reset(source->resampler);
+}
+
 int32_t MusicSourceLengthMs(const MusicSource* source) {
   if (source->fileRate <= 0) return 0;
   // Split so that no header's frame count can overflow the product.

@@ -44,6 +44,10 @@ int MusicSourceOpen(MusicSource* source, const char* path, int64_t offset);
 void MusicSourceRead(MusicSource* source, float* dest, int frames);
 // Back to the first frame, as if just opened: the stream reads the same from here as it did.
 void MusicSourceRewind(MusicSource* source);
+// Continues the stream at Frame of the endless stream (frames at MusicRate, passes counted),
+// as a seek: the decoder jumps there, so the frames can differ by a few samples from those a
+// straight read reaches. A decoder that cannot seek plays silence to the end of the pass.
+void MusicSourceSeek(MusicSource* source, int64_t frame);
 // Length of one pass in milliseconds (rounded down, at most INT32_MAX).
 int32_t MusicSourceLengthMs(const MusicSource* source);
 // Accepts a source that failed to open or was never opened.

@@ -181,3 +181,57 @@ TEST_F(InTempDir, OffsetSkipsWhatPrecedesTheStream) {
   EXPECT_NEAR(bins[209], 0.5f, 0.01f);
   StopMusic();
 }
+
+TEST_F(InTempDir, SeekAndPauseMoveTheClockAndWhatIsHeardTogether) {
+  WriteAudio("music.wav", WavFloat, 44100, 2, Sweep(3 * 44100));
+  UseMusic("music.wav", 0, 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (bool enabled : {true, false}) {
+    StartMusicVirtual();
+    EnableSpectrum();
+    SetVirtualMusicPosition(2000);
+    ReadDemoClock();
+    Bins at2000 = ReadBins();
+    StopMusic();
+
+    StartMusic(enabled);
+    EnableSpectrum();
+    PauseMusic(true);
+    SeekMusic(2000);
+    EXPECT_EQ(ReadDemoClock(), 2000) << "music " << enabled;
+    EXPECT_EQ(ReadBins(), at2000) << "the frames heard at the new position, music " << enabled;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ReadDemoClock(), 2000) << "paused, music " << enabled;
+
+    SeekMusic(500);  // backwards, still paused
+    EXPECT_EQ(ReadDemoClock(), 500) << "music " << enabled;
+    PauseMusic(false);
+    int64_t wallStart = WallMs();
+    std::this_thread::sleep_for(200ms);
+    int32_t clock = ReadDemoClock();
+    int64_t wallTaken = WallMs() - wallStart;
+    EXPECT_NEAR(clock - 500, wallTaken, wallTaken / 4 + 5) << "music " << enabled;
+    StopMusic();
+  }
+}
+
+TEST(Music, AClockWithoutAStreamRunsInRealTimeOrVirtually) {
+  StartMusicClock(false);
+  EnableSpectrum();
+  int64_t wallStart = WallMs();
+  std::this_thread::sleep_for(200ms);
+  int32_t clock = ReadDemoClock();
+  EXPECT_NEAR(clock, WallMs() - wallStart, 50);
+  EXPECT_EQ(ReadBins(), Bins(SpectrumSize, 0.0f));
+  PauseMusic(true);
+  SeekMusic(7000);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ReadDemoClock(), 7000);
+  StopMusic();
+
+  StartMusicClock(true);
+  SetVirtualMusicPosition(1234);
+  EXPECT_EQ(ReadDemoClock(), 1234);
+  StopMusic();
+  EXPECT_EQ(ReadDemoClock(), 0);
+}

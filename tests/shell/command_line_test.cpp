@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/overlay_path.h"
+#include "engine/window.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
 
@@ -59,6 +61,13 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
       {{"--shots", "100,x", "--out", "o"}, "--shots wants"},
       {{"--shots", "100"}, "--shots needs --out"},
       {{"stray"}, "unexpected argument stray"},
+      {{"--start", "-5"}, "--start wants milliseconds from 0 to 600000, not \"-5\""},
+      {{"--start", "abc"}, "--start wants milliseconds from 0 to 600000, not \"abc\""},
+      {{"--start", "600001"}, "--start wants milliseconds"},
+      {{"--start", "1000", "--shots", "500,2000", "--out", "o"},
+       "--shots 500 lies before --start 1000"},
+      {{"--overlay", "foo"}, "--overlay wants auto, gl or cpu, not \"foo\""},
+      {{"--overlay"}, "needs a value"},
   };
   for (const Row& row : rows) {
     CommandLine line;
@@ -66,4 +75,38 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
     EXPECT_FALSE(Parse(row.args, &line, &error)) << row.args[0];
     EXPECT_NE(error.find(row.reason), std::string::npos) << error;
   }
+}
+
+TEST(CommandLine, CoderModeStartReportOverlayAndTheFullScreenForms) {
+  struct Row {
+    std::vector<std::string> args;
+    bool fullscreen, changesMode, dev;
+    OverlayChoice overlay;
+  };
+  const Row rows[] = {
+      {{"--dev"}, false, false, true, OverlayChoice::Auto},
+      {{"--dev", "--fullscreen"}, true, false, true, OverlayChoice::Auto},
+      {{"--fullscreen", "--dev"}, true, false, true, OverlayChoice::Auto},
+      {{"--fullscreen-mode"}, true, true, false, OverlayChoice::Auto},
+      {{"--fullscreen"}, true, false, false, OverlayChoice::Auto},
+      {{"--overlay", "cpu"}, true, false, false, OverlayChoice::Cpu},
+      {{"--overlay", "gl"}, true, false, false, OverlayChoice::Gl},
+      {{"--overlay", "auto"}, true, false, false, OverlayChoice::Auto},
+  };
+  for (const Row& row : rows) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(row.args, &line, &error)) << error;
+    EXPECT_EQ(Fullscreen, row.fullscreen) << row.args[0];
+    EXPECT_EQ(WindowChangesMode, row.changesMode) << row.args[0];
+    EXPECT_EQ(line.dev, row.dev) << row.args[0];
+    EXPECT_EQ(OverlayRequest, row.overlay) << row.args[0];
+  }
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(Parse({"--start", "45399", "--report", "--shots", "45399", "--out", "o"}, &line,
+                    &error))
+      << error;
+  EXPECT_EQ(line.start, 45399);
+  EXPECT_TRUE(line.report);
 }

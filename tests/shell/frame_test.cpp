@@ -47,3 +47,26 @@ TEST(FrameLoop, EscapeEndsPlaybackAfterTheFrameInProgressIsPresented) {
   FrameFinishedHook = nullptr;
   DestroyGLWindow();
 }
+
+TEST(FrameLoop, AMovingMouseOrAHeldKeyDoesNotHoldUpEscape) {
+  PlatformUseOffscreen();
+  ASSERT_TRUE(CreateGLWindow("Copper Lantern", 320, 240, 32, false));
+  // Each of these would take a pass of its own: 600 passes of a busy scene are minutes.
+  const PlatformEvent floods[] = {{PlatformEventKind::Motion, 0},
+                                  {PlatformEventKind::KeyDown, 'x', true}};
+  for (const PlatformEvent& flood : floods) {
+    PlatformEvent event;
+    while (PlatformTakeEvent(&event)) {}
+    Running = true;
+    for (int i = 0; i < 600; ++i) PlatformPushEvent(flood);
+    PlatformPushEvent({PlatformEventKind::KeyDown, PlatformKeyEscape});
+    int passes = 0;
+    while (Running && passes < 600) {
+      RunFramePass();
+      ++passes;
+    }
+    EXPECT_FALSE(Running) << "kind " << int(flood.kind);
+    EXPECT_LE(passes, 2) << "kind " << int(flood.kind);
+  }
+  DestroyGLWindow();
+}

@@ -105,3 +105,82 @@ TEST(Offline, AMissingPictureEndsTheStartUpWithTheDataFileError) {
   EXPECT_FALSE(fs::exists(folder / "again")) << "nothing is rendered after a failed start-up";
   fs::remove_all(folder);
 }
+
+namespace {
+// The frame count of the summary line offline rendering ends with ("N frames in ...").
+int FramesRendered(const std::string& stderrText) {
+  size_t at = stderrText.rfind(" frames in ");
+  if (at == std::string::npos) return -1;
+  size_t begin = stderrText.rfind('\n', at);
+  return std::stoi(stderrText.substr(begin == std::string::npos ? 0 : begin + 1));
+}
+
+// The same schedule with no file on the music line: no stream, an end time of 2000.
+const char* NoStreamScript =
+    "@music soundtrack  0 2000 0\n"
+    "@scene Scene4 1 0 700 spikes\n"
+    "@scene Scene10 1 700 1300 flash\n"
+    "@scene Scene1 1 1300 2000 red\n";
+}  // namespace
+
+TEST(Offline, ShotsStopAfterTheLastShot) {
+  ASSERT_TRUE(DemoDataPresent());
+  ShotRun run;
+  run.script = "@music soundtrack copperlantern.ogg 0 101700 0\n@scene Scene1 1 0 101700 red\n";
+  run.shots = {1001};
+  ShotResult result = RenderShots(run);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  EXPECT_EQ(result.images.size(), 1u);
+  // 0 to 1000 ms at 60 frames a second, and the shot between two of them.
+  EXPECT_EQ(FramesRendered(result.stderrText), 62) << result.stderrText;
+  fs::remove_all(result.folder);
+}
+
+TEST(Offline, StartRendersFromItsClockOnWithTheSceneSetUp) {
+  ASSERT_TRUE(DemoDataPresent());
+  ShotRun run;
+  run.script = ShortScript;
+  run.shots = {1500, 1700};
+  run.extraArgs = "--start 1500";
+  ShotResult result = RenderShots(run);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  EXPECT_EQ(FramesRendered(result.stderrText), 13) << "1500 to 1700 ms at 60 frames a second";
+  ExpectUniform(result.images[1500], 153, 0, 0);  // Scene 1, its set-up run at the start
+  ExpectUniform(result.images[1700], 153, 0, 0);
+  fs::remove_all(result.folder);
+}
+
+TEST(Offline, AShowWithoutAStreamRunsOnTheVirtualClock) {
+  ASSERT_TRUE(DemoDataPresent());
+  ShotRun run;
+  run.script = NoStreamScript;
+  run.shots = {1700};
+  ShotResult result = RenderShots(run);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  ExpectUniform(result.images[1700], 153, 0, 0);  // Scene 1, not the first scene at clock 0
+  fs::remove_all(result.folder);
+}
+
+TEST(Live, AShowWithoutAStreamEndsOnItsOwnClock) {
+  ASSERT_TRUE(DemoDataPresent());
+  std::string folder = MakeShowFolder(NoStreamScript);
+  ShowRun run = RunShow(folder, "--windowed --size 160x120 --report");
+  ASSERT_EQ(run.exitCode, 0) << "124 means it never ended\n" << run.err;
+  for (const char* scene : {"Scene4 ", "Scene10 ", "Scene1 "})
+    EXPECT_NE(run.out.find(scene), std::string::npos) << scene << " in\n" << run.out;
+  fs::remove_all(folder);
+}
+
+TEST(Live, StartBeginsTheShowThereAndTheReportCountsWhatPlayed) {
+  ASSERT_TRUE(DemoDataPresent());
+  std::string folder = MakeShowFolder(ShortScript);
+  ShowRun run = RunShow(folder, "--no-music --windowed --size 160x120 --start 1500 --report");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find("Scene4 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Scene10 "), std::string::npos) << run.out;
+  size_t row = run.out.find("\nScene1 ");
+  ASSERT_NE(row, std::string::npos) << run.out;
+  EXPECT_GT(std::stoi(run.out.substr(row + 8)), 0) << run.out;
+  EXPECT_NE(run.out.find(", size 160x120, overlay path "), std::string::npos) << run.out;
+  fs::remove_all(folder);
+}

@@ -36,7 +36,8 @@ fs::path FreshDir(const std::string& name) {
 
 TEST(Program, BadCommandLinesExitTwoWithAReason) {
   fs::path dir = FreshDir("args");
-  for (const char* args : {"--frobnicate", "--size 0x0", "--bits 24"}) {
+  for (const char* args : {"--frobnicate", "--size 0x0", "--bits 24", "--start -5",
+                           "--start abc", "--overlay foo"}) {
     Outcome run = RunIn(dir, args);
     EXPECT_EQ(run.code, 2) << args;
     EXPECT_NE(run.err.find("copper-lantern: "), std::string::npos) << run.err;
@@ -48,7 +49,7 @@ TEST(Program, BadCommandLinesExitTwoWithAReason) {
 TEST(Program, EngineFailureWritesErrorTxtAndExitsOne) {
   fs::path dir = FreshDir("fatal");
   // The offscreen display offers no full-screen mode at all, so this mode is refused.
-  Outcome run = RunIn(dir, "--fullscreen --size 1024x768");
+  Outcome run = RunIn(dir, "--fullscreen-mode --size 1024x768");
   EXPECT_EQ(run.code, 1);
   std::ifstream in(dir / "error.txt", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -61,7 +62,7 @@ TEST(Program, EngineFailureWritesErrorTxtAndExitsOne) {
 TEST(Program, UnwritableErrorFileIsTheErrorReportWithExit217) {
   fs::path dir = FreshDir("unwritable");
   fs::create_symlink(dir / "gone" / "error.txt", dir / "error.txt");
-  Outcome run = RunIn(dir, "--fullscreen --size 1024x768");
+  Outcome run = RunIn(dir, "--fullscreen-mode --size 1024x768");
   EXPECT_EQ(run.code, 217);
   EXPECT_NE(run.err.find("Error: "), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir / "gone"));

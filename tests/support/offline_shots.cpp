@@ -58,20 +58,38 @@ ShotImage ReadPng(const std::string& path) {
   return image;
 }
 
-ShotResult RenderShots(const ShotRun& run) {
+std::string MakeShowFolder(const std::string& script) {
   static std::atomic<int> counter{0};
-  ShotResult result;
   fs::path folder = fs::temp_directory_path() /
                     ("cl-shots-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  result.folder = folder.string();
   // The production's data, linked; the script is the test's own when it brings one.
   for (const fs::directory_entry& entry : fs::directory_iterator(DemoDir)) {
-    if (entry.path().filename() == "script.dlx" && !run.script.empty()) continue;
+    if (entry.path().filename() == "script.dlx" && !script.empty()) continue;
     fs::create_symlink(entry.path(), folder / entry.path().filename());
   }
-  if (!run.script.empty()) std::ofstream(folder / "script.dlx") << run.script;
+  if (!script.empty()) std::ofstream(folder / "script.dlx") << script;
+  return folder.string();
+}
+
+ShowRun RunShow(const std::string& folder, const std::string& args) {
+  std::string command = "cd " + Quote(folder) + " && SDL_VIDEODRIVER=offscreen " +
+                        "SDL_AUDIODRIVER=dummy timeout 120 " + Quote(Program.string()) + " " +
+                        args + " 2>show-err.txt >show-out.txt";
+  int status = std::system(command.c_str());
+  ShowRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream out(fs::path(folder) / "show-out.txt"), err(fs::path(folder) / "show-err.txt");
+  run.out.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return run;
+}
+
+ShotResult RenderShots(const ShotRun& run) {
+  ShotResult result;
+  fs::path folder = MakeShowFolder(run.script);
+  result.folder = folder.string();
 
   std::string shots;
   for (int t : run.shots) shots += (shots.empty() ? "" : ",") + std::to_string(t);

@@ -39,6 +39,16 @@ bool DemoDataPresent();
 // shot as well, so a scene's set-up runs however far apart the frames come.
 ShotRun ProductionScriptWith(const std::vector<std::string>& scenes);
 ShotResult RenderShots(const ShotRun& run);
+
+// A scratch folder with the production's data and Script (empty: the production's own).
+std::string MakeShowFolder(const std::string& script);
+struct ShowRun {
+  int exitCode = -1;  // 124 when the show had not ended after two minutes
+  std::string out, err;
+};
+// Runs the program in Folder with Args on the offscreen driver, live unless Args ask for
+// offline rendering.
+ShowRun RunShow(const std::string& folder, const std::string& args);
 // Reads a PNG file into an image (empty on failure).
 ShotImage ReadPng(const std::string& path);
 // The largest difference of any channel between two images of the same size, or 256 when

@@ -1,0 +1,193 @@
+// Full screen on a real X server: Xvfb with one 1280x1024 screen. The production draws at its
+// own 640x480, and the screen shows that picture scaled twice between black bars, read back
+// from the X server itself; the screen keeps its mode through every way the program ends.
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "engine/window.h"
+#include "tests/support/offline_shots.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
+// Xvfb lists exactly one mode, its screen's size; the mode-switch test asks for that one.
+constexpr int SmallWidth = 1024, SmallHeight = 768;
+
+// An X server of our own for the test's life.
+struct Xvfb {
+  pid_t pid = -1;
+  std::string display;
+};
+
+// Xvfb picks a free display number itself and writes it to a pipe once it accepts clients,
+// so tests running side by side never share a server.
+Xvfb StartXvfb(int width, int height) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test, however it ends
+    close(fds[0]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  pollfd wait = {fds[0], POLLIN, 0};
+  while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return {};
+  }
+  return {pid, ":" + number};
+}
+
+void StopXvfb(const Xvfb& server) {
+  if (server.pid <= 0) return;
+  kill(server.pid, SIGTERM);
+  waitpid(server.pid, nullptr, 0);
+}
+
+// The whole screen as the X server holds it, taken by another client; empty when the
+// screen is smaller than Width x Height.
+ShotImage GrabScreen(const Xvfb& server, const fs::path& png, int width = ScreenWidth,
+                     int height = ScreenHeight) {
+  std::string command = "ffmpeg -loglevel quiet -y -f x11grab -video_size " +
+                        std::to_string(width) + "x" + std::to_string(height) +
+                        " -i " + server.display + " -frames:v 1 '" + png.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  return ReadPng(png.string());
+}
+
+::testing::AssertionResult Is(const uint8_t* p, int r, int g, int b) {
+  if (p[0] == r && p[1] == g && p[2] == b) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel " << int(p[0]) << "," << int(p[1]) << ","
+                                       << int(p[2]);
+}
+
+struct OnXvfb : ::testing::Test {
+  Xvfb server;
+  fs::path folder;
+  void Start(int width, int height) {
+    if (std::system("command -v Xvfb >/dev/null && command -v ffmpeg >/dev/null") != 0)
+      GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/setup installs them)";
+    server = StartXvfb(width, height);
+    ASSERT_GT(server.pid, 0) << "Xvfb did not start";
+    setenv("DISPLAY", server.display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    folder = fs::temp_directory_path() / ("cl-xvfb-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    StopXvfb(server);
+    if (!folder.empty()) fs::remove_all(folder);
+  }
+};
+}  // namespace
+
+TEST_F(OnXvfb, FullScreenScalesTheChosenSizeToTheDisplayWithBars) {
+  Start(ScreenWidth, ScreenHeight);
+  if (HasFatalFailure() || IsSkipped()) return;
+  WindowChangesMode = false;
+  ASSERT_TRUE(CreateGLWindow("Copper Lantern", 640, 480, 32, true));
+  EXPECT_EQ(WindowWidth, 640);
+  EXPECT_EQ(WindowHeight, 480);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+
+  // Red, with a green first column and a blue top row: their width on screen gives the scale
+  // and their place the bars.
+  glViewport(0, 0, 640, 480);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(1, 0, 0, 1);
+  glScissor(0, 0, 640, 480);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 1, 0, 1);
+  glScissor(0, 0, 1, 480);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 1, 1);
+  glScissor(1, 479, 639, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // What a scene's capture reads is the chosen-size frame, not the screen.
+  uint8_t corner[3];
+  glReadPixels(639, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, corner);
+  EXPECT_TRUE(Is(corner, 255, 0, 0));
+  SwapGLWindow();
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the present leaves the frame's state";
+  glDisable(GL_SCISSOR_TEST);
+  std::this_thread::sleep_for(300ms);
+
+  ShotImage screen = GrabScreen(server, folder / "screen.png");
+  ASSERT_EQ(screen.width, ScreenWidth);
+  ASSERT_EQ(screen.height, ScreenHeight);
+  // 640x480 twice is 1280x960: 32 rows of black above and below.
+  for (int x = 0; x < ScreenWidth; x += 5) {
+    for (int y : {0, 31, 992, 1023}) EXPECT_TRUE(Is(screen.At(x, y), 0, 0, 0)) << x << "," << y;
+    EXPECT_TRUE(Is(screen.At(x, 32), x < 2 ? 0 : 0, x < 2 ? 255 : 0, x < 2 ? 0 : 255))
+        << "top row at " << x;
+  }
+  for (int y = 34; y < 992; y += 5) {
+    EXPECT_TRUE(Is(screen.At(0, y), 0, 255, 0)) << y;
+    EXPECT_TRUE(Is(screen.At(1, y), 0, 255, 0)) << y;
+    EXPECT_TRUE(Is(screen.At(2, y), 255, 0, 0)) << y;
+    EXPECT_TRUE(Is(screen.At(1279, y), 255, 0, 0)) << y;
+  }
+  EXPECT_TRUE(Is(screen.At(5, 33), 0, 0, 255));
+  EXPECT_TRUE(Is(screen.At(5, 34), 255, 0, 0));
+
+  DestroyGLWindow();
+  EXPECT_EQ(GrabScreen(server, folder / "after.png").width, ScreenWidth)
+      << "the screen kept its size";
+}
+
+TEST_F(OnXvfb, TheModeSwitchLeavesTheScreenAsItWasOnEveryExit) {
+  Start(SmallWidth, SmallHeight);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(DemoDataPresent());
+  std::string show = MakeShowFolder("");
+  fs::remove(fs::path(show) / "data");
+  fs::create_directories(fs::path(show) / "data");
+  const std::string program = CL_BINARY_DIR "/shell/copper-lantern";
+  struct Row { const char* what; std::string args; int code; };
+  const Row rows[] = {
+      // A mode the screen does not list is refused before anything changes.
+      {"a refused mode", "--fullscreen-mode --size 640x480", 1},
+      // The loading picture is missing: the data-file error after the switch.
+      {"the data-file error", "--fullscreen-mode --size 1024x768", 217},
+  };
+  for (const Row& row : rows) {
+    std::string command = "cd '" + show + "' && timeout 60 '" + program + "' " + row.args +
+                          " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, row.code) << row.what;
+    ShotImage screen = GrabScreen(server, folder / "after.png", SmallWidth, SmallHeight);
+    EXPECT_EQ(screen.width, SmallWidth) << row.what;
+    EXPECT_EQ(screen.height, SmallHeight) << row.what;
+  }
+  fs::remove_all(show);
+}
