@@ -21,6 +21,10 @@ struct Affine {
 struct LayerMap {
   Affine across, down, texelX, texelY;
   int32_t alpha8;
+  // An upright layer (a zoom or a shift, no turn) samples the same columns on every row and
+  // one pair of rows per row: its taps per column are worked out once.
+  bool upright = false;
+  std::vector<int32_t> columnA, columnB, columnWeight;
 };
 
 // A run of pixels of one row covered by one layer, with its texel coordinates as
@@ -58,7 +62,28 @@ LayerMap MapLayer(const ComposeLayer& layer, const ComposeFrame& frame) {
   };
   // GL turns the colour's alpha into a byte before it modulates the texture.
   const float alpha = std::clamp(layer.alpha, 0.0f, 1.0f);
-  return {fit(across), fit(down), fit(texelX), fit(texelY), int32_t(std::lrint(alpha * 255.0f))};
+  LayerMap map;
+  map.across = fit(across);
+  map.down = fit(down);
+  map.texelX = fit(texelX);
+  map.texelY = fit(texelY);
+  map.alpha8 = int32_t(std::lrint(alpha * 255.0f));
+  map.upright = map.texelY.ax == 0 && map.texelX.ar == 0;
+  if (map.upright) {
+    // The same single-float sums as the per-pixel loops, so every path takes the same taps.
+    const float first = float(map.texelX.c), step = float(map.texelX.ax);
+    const int32_t w = frame.width;
+    map.columnA.resize(size_t(w));
+    map.columnB.resize(size_t(w));
+    map.columnWeight.resize(size_t(w));
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t fx = int32_t(std::floor(first + step * float(x)));
+      map.columnA[size_t(x)] = std::clamp(fx >> 8, 0, w - 1);
+      map.columnB[size_t(x)] = std::clamp((fx >> 8) + 1, 0, w - 1);
+      map.columnWeight[size_t(x)] = fx & 255;
+    }
+  }
+  return map;
 }
 
 constexpr double EdgeGrid = 1 << 24;
@@ -104,6 +129,30 @@ Run RowRun(const LayerMap& map, int32_t width, int32_t row) {
 // x * y / 255 rounded, for x * y up to 255 * 255, as an 8-bit GL pipeline multiplies.
 inline uint32_t Mul8(uint32_t x, uint32_t y) { return ((x * y + 128) * 257) >> 16; }
 
+// Each channel of p and q mixed with 8-bit weight w on q, rounded.
+inline uint32_t LerpPixel(uint32_t p, uint32_t q, uint32_t w) {
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const uint32_t a = (p >> (8 * c)) & 255, b = (q >> (8 * c)) & 255;
+    out |= ((a * (256 - w) + b * w + 128) >> 8) << (8 * c);
+  }
+  return out;
+}
+
+// A sampled texel v over frame-buffer pixel d. The fragment's alpha is the texel's times the
+// layer's; it is also what lands in the frame buffer's alpha, blended like a colour.
+inline uint32_t BlendPixel(uint32_t d, uint32_t v, uint32_t alpha8) {
+  const uint32_t a = Mul8(v >> 24, alpha8);
+  v = (v & 0x00ffffffu) | (a << 24);
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const uint32_t blended = Mul8((v >> (8 * c)) & 255, a) + Mul8((d >> (8 * c)) & 255, 255 - a);
+    out |= std::min<uint32_t>(blended, 255) << (8 * c);
+  }
+  return out;
+}
+
+// The reference: every pixel's four taps fetched and mixed down the columns, then across.
 void BlendRunPlain(const ComposeFrame& frame, const Run& run, uint32_t* row) {
   const int32_t w = frame.width, h = frame.height;
   for (int32_t x = run.begin; x < run.end; ++x) {
@@ -113,26 +162,11 @@ void BlendRunPlain(const ComposeFrame& frame, const Run& run, uint32_t* row) {
     const uint32_t wx = uint32_t(fx & 255), wy = uint32_t(fy & 255);
     const int32_t xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
     const int32_t ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-    const uint32_t p00 = frame.pixels[size_t(ya) * w + xa], p10 = frame.pixels[size_t(ya) * w + xb];
-    const uint32_t p01 = frame.pixels[size_t(yb) * w + xa], p11 = frame.pixels[size_t(yb) * w + xb];
-    uint32_t v[4];
-    for (int c = 0; c < 4; ++c) {
-      auto channel = [c](uint32_t p) { return (p >> (8 * c)) & 255; };
-      const uint32_t top = (channel(p00) * (256 - wx) + channel(p10) * wx + 128) >> 8;
-      const uint32_t bottom = (channel(p01) * (256 - wx) + channel(p11) * wx + 128) >> 8;
-      v[c] = (top * (256 - wy) + bottom * wy + 128) >> 8;
-    }
-    // The fragment's alpha is the texel's times the layer's; it is also what lands in the
-    // frame buffer's alpha, blended like a colour.
-    const uint32_t a = Mul8(v[3], uint32_t(run.alpha8));
-    v[3] = a;
-    const uint32_t d = row[x];
-    uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) {
-      const uint32_t blended = Mul8(v[c], a) + Mul8((d >> (8 * c)) & 255, 255 - a);
-      out |= std::min<uint32_t>(blended, 255) << (8 * c);
-    }
-    row[x] = out;
+    const uint32_t* top = frame.pixels + size_t(ya) * w;
+    const uint32_t* bottom = frame.pixels + size_t(yb) * w;
+    const uint32_t left = LerpPixel(top[xa], bottom[xa], wy);
+    const uint32_t right = LerpPixel(top[xb], bottom[xb], wy);
+    row[x] = BlendPixel(row[x], LerpPixel(left, right, wx), uint32_t(run.alpha8));
   }
 }
 
@@ -206,9 +240,9 @@ __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, con
     for (int half = 0; half < 2; ++half) {
       const __m256i spread = half == 0 ? spreadLow : spreadHigh;
       const __m256i wx16 = _mm256_shuffle_epi8(wx, spread), wy16 = _mm256_shuffle_epi8(wy, spread);
-      const __m256i top = Lerp8(Unpack(p00, half), Unpack(p10, half), wx16);
-      const __m256i bottom = Lerp8(Unpack(p01, half), Unpack(p11, half), wx16);
-      __m256i v = Lerp8(top, bottom, wy16);
+      const __m256i left = Lerp8(Unpack(p00, half), Unpack(p01, half), wy16);
+      const __m256i right = Lerp8(Unpack(p10, half), Unpack(p11, half), wy16);
+      __m256i v = Lerp8(left, right, wx16);
       const __m256i a = Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, spreadAlpha), alpha8));
       v = _mm256_blend_epi16(v, a, 0x88);
       const __m256i kept = _mm256_sub_epi16(max255, a);
@@ -222,16 +256,84 @@ __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, con
   BlendRunPlain(frame, rest, row);
 }
 
+// An upright layer's run: the two source rows mixed once into `mixed` over the columns the run
+// reads, then two taps per pixel from there. The same sums as BlendRunPlain.
+__attribute__((target("avx2"))) void BlendUprightRunAvx2(const ComposeFrame& frame,
+                                                         const LayerMap& map, const Run& run,
+                                                         uint32_t* row, uint32_t* mixed) {
+  const int32_t w = frame.width, h = frame.height;
+  const int32_t fy = int32_t(std::floor(run.texelY0));
+  const int32_t ya = std::clamp(fy >> 8, 0, h - 1), yb = std::clamp((fy >> 8) + 1, 0, h - 1);
+  const uint32_t wy = uint32_t(fy & 255);
+  const uint32_t* top = frame.pixels + size_t(ya) * w;
+  const uint32_t* bottom = frame.pixels + size_t(yb) * w;
+  const int32_t* columnA = map.columnA.data();
+  const int32_t* columnB = map.columnB.data();
+  const int32_t* weight = map.columnWeight.data();
+
+  const int32_t from = std::min(columnA[run.begin], columnA[run.end - 1]);
+  const int32_t to = std::max(columnB[run.begin], columnB[run.end - 1]) + 1;
+  const __m256i wy16 = _mm256_set1_epi16(int16_t(wy));
+  int32_t x = from;
+  for (; x + 8 <= to; x += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + x));
+    const __m256i low = Lerp8(Unpack(a, 0), Unpack(b, 0), wy16);
+    const __m256i high = Lerp8(Unpack(a, 1), Unpack(b, 1), wy16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + x), _mm256_packus_epi16(low, high));
+  }
+  for (; x < to; ++x) mixed[x] = LerpPixel(top[x], bottom[x], wy);
+
+  const __m256i alpha8 = _mm256_set1_epi16(int16_t(run.alpha8));
+  const __m256i max255 = _mm256_set1_epi16(255);
+  const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,
+                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i spreadHigh =
+      _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8,
+                       -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
+                                               15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15,
+                                               14, 15);
+  const int* source = reinterpret_cast<const int*>(mixed);
+  x = run.begin;
+  for (; x + 8 <= run.end; x += 8) {
+    const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnA + x));
+    const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnB + x));
+    const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + x));
+    const __m256i pa = _mm256_i32gather_epi32(source, ia, 4);
+    const __m256i pb = _mm256_i32gather_epi32(source, ib, 4);
+    __m256i* target = reinterpret_cast<__m256i*>(row + x);
+    const __m256i d = _mm256_loadu_si256(target);
+    __m256i halves[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m256i wx16 = _mm256_shuffle_epi8(wx, half == 0 ? spreadLow : spreadHigh);
+      __m256i v = Lerp8(Unpack(pa, half), Unpack(pb, half), wx16);
+      const __m256i a = Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, spreadAlpha), alpha8));
+      v = _mm256_blend_epi16(v, a, 0x88);
+      const __m256i kept = _mm256_sub_epi16(max255, a);
+      halves[half] = _mm256_adds_epu16(Div255(_mm256_mullo_epi16(v, a)),
+                                       Div255(_mm256_mullo_epi16(Unpack(d, half), kept)));
+    }
+    _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
+  }
+  for (; x < run.end; ++x)
+    row[x] = BlendPixel(row[x], LerpPixel(mixed[columnA[x]], mixed[columnB[x]], uint32_t(weight[x])),
+                        uint32_t(run.alpha8));
+}
+
 void ComposeRows(const ComposeFrame& frame, const std::vector<LayerMap>& maps, uint32_t* out,
                  int32_t firstRow, int32_t endRow, bool simd) {
   const int32_t w = frame.width;
+  std::vector<uint32_t> mixed(static_cast<size_t>(w));
   for (int32_t r = firstRow; r < endRow; ++r) {
     uint32_t* row = out + size_t(r) * w;
     std::memcpy(row, frame.pixels + size_t(r) * w, size_t(w) * 4);
     for (const LayerMap& map : maps) {
       const Run run = RowRun(map, w, r);
       if (run.begin >= run.end || run.alpha8 == 0) continue;
-      if (simd)
+      if (simd && map.upright)
+        BlendUprightRunAvx2(frame, map, run, row, mixed.data());
+      else if (simd)
         BlendRunAvx2(frame, run, row);
       else
         BlendRunPlain(frame, run, row);
