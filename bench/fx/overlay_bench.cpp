@@ -1,6 +1,7 @@
 // Milliseconds per frame of the overlay tail (CaptureAndRedraw, then one blur) on the
 // offscreen software GL, at the window sizes the dialog offers and the layer counts the
-// scenes use. The time column is wall time; the CPU column counts every thread of the process,
+// scenes use, on both overlay paths side by side: gl draws every layer as a textured quad,
+// cpu blends them in memory and draws one. The time column is wall time; the CPU column counts every thread of the process,
 // llvmpipe's rasteriser threads included, which other work on the machine disturbs less.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/fx/overlay.h"
+#include "engine/fx/overlay_path.h"
 #include "engine/window.h"
 
 namespace {
@@ -18,9 +20,11 @@ constexpr int CaptureTextureSize = 1024;
 
 enum class Tail { Capture, Zoom, Roto, Directional };
 
-// One window at a time; the benchmarks are registered grouped by size so it changes rarely.
-void UseWindow(int width, int height) {
-  if (RenderContext && WindowWidth == width && WindowHeight == height) return;
+// One window and path at a time; the benchmarks are registered grouped by size and path so
+// they change rarely.
+void UseWindow(int width, int height, OverlayChoice path) {
+  if (RenderContext && WindowWidth == width && WindowHeight == height && OverlayRequest == path)
+    return;
   if (RenderContext) {
     DoneRenderPipeline();
     DoneOverlayFX();
@@ -28,6 +32,7 @@ void UseWindow(int width, int height) {
   }
   PlatformUseOffscreen();
   CreateGLWindow("bench", width, height, 32, false);
+  OverlayRequest = path;
   InitRenderPipeline(CaptureTextureSize);
   InitOverlayFX();
   glClearColor(0.3f, 0, 0, 1);
@@ -47,8 +52,9 @@ void RunTail(Tail tail, int layers) {
   glFinish();
 }
 
-void OverlayFrame(benchmark::State& state, int width, int height, Tail tail, int layers) {
-  UseWindow(width, height);
+void OverlayFrame(benchmark::State& state, int width, int height, OverlayChoice path, Tail tail,
+                  int layers) {
+  UseWindow(width, height, path);
   RunTail(tail, layers);  // first capture allocates the texture's storage
   for (auto _ : state) RunTail(tail, layers);
 }
@@ -67,26 +73,30 @@ int main(int argc, char** argv) {
                         {Tail::Roto, "RotoZoomBlur"},
                         {Tail::Directional, "DirectionalBlur"}};
   const int layerCounts[] = {10, 12, 16, 20, 30};
-  for (const Size& size : sizes) {
-    const std::string px = std::to_string(size.width) + "x" + std::to_string(size.height);
-    auto add = [&](const std::string& name, Tail tail, int layers) {
-      benchmark::RegisterBenchmark(name.c_str(), OverlayFrame, size.width, size.height, tail,
-                                   layers)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MeasureProcessCPUTime()
-          // With --benchmark_repetitions, the fastest run is the best estimate of the cost on
-          // a machine that other work shares.
-          ->ComputeStatistics("min", [](const std::vector<double>& v) {
-            return *std::min_element(v.begin(), v.end());
-          });
-    };
-    add("CaptureAndRedraw/" + px, Tail::Capture, 0);
-    for (const Kind& kind : kinds)
-      for (int layers : layerCounts)
-        add(std::string(kind.name) + "/" + px + "/layers:" + std::to_string(layers), kind.tail,
-            layers);
-  }
+  struct Path { OverlayChoice choice; const char* name; };
+  const Path paths[] = {{OverlayChoice::Gl, "gl"}, {OverlayChoice::Cpu, "cpu"}};
+  for (const Size& size : sizes)
+    for (const Path& path : paths) {
+      const std::string px = std::to_string(size.width) + "x" + std::to_string(size.height) + "/" +
+                             path.name;
+      auto add = [&](const std::string& name, Tail tail, int layers) {
+        benchmark::RegisterBenchmark(name.c_str(), OverlayFrame, size.width, size.height,
+                                     path.choice, tail, layers)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            // With --benchmark_repetitions, the fastest run is the best estimate of the cost on
+            // a machine that other work shares.
+            ->ComputeStatistics("min", [](const std::vector<double>& v) {
+              return *std::min_element(v.begin(), v.end());
+            });
+      };
+      add("CaptureAndRedraw/" + px, Tail::Capture, 0);
+      for (const Kind& kind : kinds)
+        for (int layers : layerCounts)
+          add(std::string(kind.name) + "/" + px + "/layers:" + std::to_string(layers), kind.tail,
+              layers);
+    }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

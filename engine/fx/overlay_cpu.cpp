@@ -61,6 +61,8 @@ void DrawOverCapture(GLuint texture) {
   glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
 }
+// Builds the rasteriser's code for the path's states before the first frame needs it.
+void WarmCpuOverlay();
 }  // namespace
 
 void InitCpuOverlay(int32_t captureSize) {
@@ -71,7 +73,9 @@ void InitCpuOverlay(int32_t captureSize) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
+  WarmCpuOverlay();
 }
+
 
 void DoneCpuOverlay() {
   FreeRenderTarget(composite);
@@ -138,3 +142,43 @@ void FlushCpuCapture() {
   // The capture texture holds exactly the frame: the plain redraw.
   DrawOverCapture(CaptureTarget->glName);
 }
+
+namespace {
+// The first read-back, copy, upload and quad under each depth setting make the software
+// rasteriser build code for that state, a stall of tens of milliseconds in the first blurred
+// frame. Paid here, during loading, on the back buffer the first frame clears anyway; every
+// piece of GL state is given back.
+void WarmCpuOverlay() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glDisable(GL_BLEND);
+  const double w = WindowWidth, h = WindowHeight;
+  ComposeLayer layers[2] = {};
+  for (ComposeLayer& layer : layers) {
+    layer.s1 = CaptureU();
+    layer.t1 = CaptureV();
+    layer.alpha = 0.5f;
+  }
+  const double upright[2][4] = {{0, 0, w, w}, {0, h, h, 0}};
+  const double turned[2][4] = {{1, 0, w, w - 1}, {0, h, h - 1, 1}};
+  for (int k = 0; k < 4; ++k) {
+    layers[0].x[k] = upright[0][k];
+    layers[0].y[k] = upright[1][k];
+    layers[1].x[k] = turned[0][k];
+    layers[1].y[k] = turned[1][k];
+  }
+  for (bool depth : {false, true}) {
+    depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    if (CpuCaptureFrame()) CpuDrawOverlay(layers, 2, 1.1);
+  }
+  glFinish();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+}
+}  // namespace
