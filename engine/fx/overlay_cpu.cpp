@@ -40,8 +40,8 @@ void DrawWindowQuad(GLuint texture) {
   glEnd();
 }
 
-// Draws a texture's window part the way the capture's redraw does, and gives back every matrix,
-// enable flag, the binding and the current colour it found.
+// Draws a texture's window part the way the capture's redraw does, opaque, and gives back every
+// matrix, enable flag, the binding and the current colour it found.
 void DrawOverCapture(GLuint texture) {
   glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
   glMatrixMode(GL_PROJECTION);
@@ -85,8 +85,8 @@ void DoneCpuOverlay() {
 }
 
 bool CpuCaptureFrame() {
+  pending = false;
   if (!composite || glIsEnabled(GL_BLEND)) return false;
-  FlushCpuCapture();
   const int32_t w = WindowWidth, h = WindowHeight;
   if (w > CaptureSize || h > CaptureSize) return false;
   frame.resize(size_t(w) * size_t(h));
@@ -102,7 +102,11 @@ bool CpuCaptureFrame() {
   glOrtho(0, w, h, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // The redraw as the GL path draws it, so the frame buffer holds what the capture promises
+  // whatever comes next; a blur then covers it with the composition in one opaque quad.
   glColor4f(1, 1, 1, 1);
+  glEnable(GL_TEXTURE_2D);
+  DrawWindowQuad(CaptureTarget->glName);
   glDisable(GL_TEXTURE_2D);
   pending = true;
   pendingWidth = w;
@@ -124,8 +128,8 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pendingWidth, pendingHeight, BgraFormat,
                   GL_UNSIGNED_BYTE, out);
-  // Drawn where and how the capture's redraw would have been: its matrices, the same depth test
-  // and depth writes, no blending (the layers are already in the picture).
+  // Drawn over the capture's redraw where and how that was drawn: its matrices, the same depth
+  // test and depth writes, no blending (the frame and its layers are all in the picture).
   DrawOverCapture(composite->glName);
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
   glMatrixMode(GL_PROJECTION);
@@ -136,12 +140,6 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   if (count > 0) glColor4f(1, 1, 1, layers[count - 1].alpha);
 }
 
-void FlushCpuCapture() {
-  if (!pending) return;
-  pending = false;
-  // The capture texture holds exactly the frame: the plain redraw.
-  DrawOverCapture(CaptureTarget->glName);
-}
 
 namespace {
 // The first read-back, copy, upload and quad under each depth setting make the software

@@ -10,16 +10,15 @@ void InitCpuOverlay(int32_t captureSize);
 void DoneCpuOverlay();
 
 // The capture step on the CPU path: reads the window back, copies it into the capture texture,
-// clears colour and depth and leaves the state CaptureAndRedraw promises, but defers the redraw
-// to the blur that follows, which draws frame and layers in one quad. False, with nothing done,
-// when the redraw depends on state the one quad cannot reproduce (blending on); the capture then
-// goes the GL way.
+// clears colour and depth, draws the redraw and leaves the state CaptureAndRedraw promises, as
+// the GL path does, keeping the read-back for the blur that follows. False, with nothing done,
+// when the blur's one opaque quad could not stand for redraw and layers (blending on during the
+// redraw); the capture then goes the GL way.
 bool CpuCaptureFrame();
-// True between a CPU capture and the blur or flush that draws it.
+// True between a CPU capture and the blur that uses its read-back.
 bool CpuCapturePending();
-// Draws the pending capture with the given layers over it, leaving the state a GL blur leaves:
-// the blur projection (far plane `overlayFar`), the capture texture bound, the overlay blend
-// function and, when there are layers, the current colour white at the last layer's alpha.
+// Draws the pending capture's frame with the given layers blended in over the redraw, leaving
+// the state a GL blur leaves: the blur projection (far plane `overlayFar`), the capture texture
+// bound, the overlay blend function and, when there are layers, the current colour white at
+// the last layer's alpha.
 void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar);
-// Draws a pending capture with no layers (a capture no blur followed); harmless otherwise.
-void FlushCpuCapture();

@@ -40,7 +40,6 @@ float CaptureV() { return float((long double)WindowHeight / CaptureSize); }
 void CaptureAndRedraw(RenderPipeline*) {
   assert(CaptureTarget && "CaptureAndRedraw before InitRenderPipeline");
   if (OverlayOnCpu && CpuCaptureFrame()) return;
-  FlushCpuCapture();
   const float w = float(WindowWidth), h = float(WindowHeight);
   const float u = CaptureU(), v = CaptureV();
 
