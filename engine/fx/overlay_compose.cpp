@@ -190,6 +190,36 @@ __attribute__((target("avx2"))) inline __m256i ClampTo(__m256i v, __m256i last) 
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), last);
 }
 
+// Spreads each pixel's 32-bit weight over its four 16-bit channel lanes, for the pixels an
+// unpack of `half` holds (0, 1 of each 128-bit half, or 2, 3).
+__attribute__((target("avx2"))) inline __m256i SpreadWeight(__m256i weights, int half) {
+  const __m256i low = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0,
+                                       -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i high = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,
+                                        8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  return _mm256_shuffle_epi8(weights, half == 0 ? low : high);
+}
+
+// Eight sampled texels, as the two unpacked halves, blended over the eight pixels at `at`.
+__attribute__((target("avx2"))) inline void BlendEight(uint32_t* at, const __m256i (&texels)[2],
+                                                       __m256i alpha8) {
+  const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
+                                               15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15,
+                                               14, 15);
+  __m256i* target = reinterpret_cast<__m256i*>(at);
+  const __m256i d = _mm256_loadu_si256(target);
+  __m256i halves[2];
+  for (int half = 0; half < 2; ++half) {
+    const __m256i a =
+        Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(texels[half], spreadAlpha), alpha8));
+    const __m256i v = _mm256_blend_epi16(texels[half], a, 0x88);
+    const __m256i kept = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    halves[half] = _mm256_adds_epu16(Div255(_mm256_mullo_epi16(v, a)),
+                                     Div255(_mm256_mullo_epi16(Unpack(d, half), kept)));
+  }
+  _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
+}
+
 // Channels of pixels 0, 1 of each 128-bit half as 16-bit lanes (half 0), or of pixels 2, 3.
 __attribute__((target("avx2"))) inline __m256i Unpack(__m256i v, int half) {
   const __m256i zero = _mm256_setzero_si256();
@@ -207,17 +237,6 @@ __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, con
   const __m256i lastColumn = _mm256_set1_epi32(w - 1), lastRow = _mm256_set1_epi32(h - 1);
   const __m256i one = _mm256_set1_epi32(1), stride = _mm256_set1_epi32(w);
   const __m256i alpha8 = _mm256_set1_epi16(int16_t(run.alpha8));
-  const __m256i max255 = _mm256_set1_epi16(255);
-  // Spread a pixel's 32-bit weight over its four 16-bit channel lanes (pixels 0, 1 of each
-  // 128-bit half for the low unpack, 2, 3 for the high one), and a pixel's alpha likewise.
-  const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,
-                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-  const __m256i spreadHigh =
-      _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8,
-                       -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-  const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
-                                               15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15,
-                                               14, 15);
   const int* pixels = reinterpret_cast<const int*>(frame.pixels);
 
   for (int32_t x = run.begin; x < vectorEnd; x += 8) {
@@ -233,23 +252,14 @@ __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, con
     const __m256i p10 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(ya, xb), 4);
     const __m256i p01 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(yb, xa), 4);
     const __m256i p11 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(yb, xb), 4);
-    __m256i* target = reinterpret_cast<__m256i*>(row + x);
-    const __m256i d = _mm256_loadu_si256(target);
-
-    __m256i halves[2];
+    __m256i texels[2];
     for (int half = 0; half < 2; ++half) {
-      const __m256i spread = half == 0 ? spreadLow : spreadHigh;
-      const __m256i wx16 = _mm256_shuffle_epi8(wx, spread), wy16 = _mm256_shuffle_epi8(wy, spread);
+      const __m256i wy16 = SpreadWeight(wy, half);
       const __m256i left = Lerp8(Unpack(p00, half), Unpack(p01, half), wy16);
       const __m256i right = Lerp8(Unpack(p10, half), Unpack(p11, half), wy16);
-      __m256i v = Lerp8(left, right, wx16);
-      const __m256i a = Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, spreadAlpha), alpha8));
-      v = _mm256_blend_epi16(v, a, 0x88);
-      const __m256i kept = _mm256_sub_epi16(max255, a);
-      halves[half] = _mm256_adds_epu16(Div255(_mm256_mullo_epi16(v, a)),
-                                       Div255(_mm256_mullo_epi16(Unpack(d, half), kept)));
+      texels[half] = Lerp8(left, right, SpreadWeight(wx, half));
     }
-    _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
+    BlendEight(row + x, texels, alpha8);
   }
   Run rest = run;
   rest.begin = vectorEnd;
@@ -285,15 +295,6 @@ __attribute__((target("avx2"))) void BlendUprightRunAvx2(const ComposeFrame& fra
   for (; x < to; ++x) mixed[x] = LerpPixel(top[x], bottom[x], wy);
 
   const __m256i alpha8 = _mm256_set1_epi16(int16_t(run.alpha8));
-  const __m256i max255 = _mm256_set1_epi16(255);
-  const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,
-                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-  const __m256i spreadHigh =
-      _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1, 8,
-                       -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-  const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
-                                               15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15,
-                                               14, 15);
   const int* source = reinterpret_cast<const int*>(mixed);
   x = run.begin;
   for (; x + 8 <= run.end; x += 8) {
@@ -302,19 +303,9 @@ __attribute__((target("avx2"))) void BlendUprightRunAvx2(const ComposeFrame& fra
     const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + x));
     const __m256i pa = _mm256_i32gather_epi32(source, ia, 4);
     const __m256i pb = _mm256_i32gather_epi32(source, ib, 4);
-    __m256i* target = reinterpret_cast<__m256i*>(row + x);
-    const __m256i d = _mm256_loadu_si256(target);
-    __m256i halves[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m256i wx16 = _mm256_shuffle_epi8(wx, half == 0 ? spreadLow : spreadHigh);
-      __m256i v = Lerp8(Unpack(pa, half), Unpack(pb, half), wx16);
-      const __m256i a = Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, spreadAlpha), alpha8));
-      v = _mm256_blend_epi16(v, a, 0x88);
-      const __m256i kept = _mm256_sub_epi16(max255, a);
-      halves[half] = _mm256_adds_epu16(Div255(_mm256_mullo_epi16(v, a)),
-                                       Div255(_mm256_mullo_epi16(Unpack(d, half), kept)));
-    }
-    _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
+    const __m256i texels[2] = {Lerp8(Unpack(pa, 0), Unpack(pb, 0), SpreadWeight(wx, 0)),
+                               Lerp8(Unpack(pa, 1), Unpack(pb, 1), SpreadWeight(wx, 1))};
+    BlendEight(row + x, texels, alpha8);
   }
   for (; x < run.end; ++x)
     row[x] = BlendPixel(row[x], LerpPixel(mixed[columnA[x]], mixed[columnB[x]], uint32_t(weight[x])),

@@ -23,23 +23,6 @@ int ComposeThreads() {
   return cores == 0 ? 1 : int(std::min(cores, 4u));
 }
 
-// The capture's quad: the window's part of a texture over the whole window, texel for pixel.
-void DrawWindowQuad(GLuint texture) {
-  const float w = float(WindowWidth), h = float(WindowHeight);
-  const float u = CaptureU(), v = CaptureV();
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, v);
-  glVertex2f(0, 0);
-  glTexCoord2f(0, 0);
-  glVertex2f(0, h);
-  glTexCoord2f(u, 0);
-  glVertex2f(w, h);
-  glTexCoord2f(u, v);
-  glVertex2f(w, 0);
-  glEnd();
-}
-
 // Draws a texture's window part the way the capture's redraw does, opaque, and gives back every
 // matrix, enable flag, the binding and the current colour it found.
 void DrawOverCapture(GLuint texture) {
@@ -54,7 +37,7 @@ void DrawOverCapture(GLuint texture) {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
-  DrawWindowQuad(texture);
+  DrawCaptureQuad(texture);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -96,18 +79,6 @@ bool CpuCaptureFrame() {
   // the window's corner is copied: the rest of the block lies outside the frame buffer.
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, w, h, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  // The redraw as the GL path draws it, so the frame buffer holds what the capture promises
-  // whatever comes next; a blur then covers it with the composition in one opaque quad.
-  glColor4f(1, 1, 1, 1);
-  glEnable(GL_TEXTURE_2D);
-  DrawWindowQuad(CaptureTarget->glName);
-  glDisable(GL_TEXTURE_2D);
   pending = true;
   pendingWidth = w;
   pendingHeight = h;
@@ -142,7 +113,7 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
 
 
 namespace {
-// The first read-back, copy, upload and quad under each depth setting make the software
+// The first capture, read-back, upload and quad under each depth setting make the software
 // rasteriser build code for that state, a stall of tens of milliseconds in the first blurred
 // frame. Paid here, during loading, on the back buffer the first frame clears anyway; every
 // piece of GL state is given back.
@@ -170,7 +141,8 @@ void WarmCpuOverlay() {
   }
   for (bool depth : {false, true}) {
     depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    if (CpuCaptureFrame()) CpuDrawOverlay(layers, 2, 1.1);
+    CaptureAndRedraw(MainPipeline);
+    if (CpuCapturePending()) CpuDrawOverlay(layers, 2, 1.1);
   }
   glFinish();
   glMatrixMode(GL_PROJECTION);

@@ -9,11 +9,10 @@
 void InitCpuOverlay(int32_t captureSize);
 void DoneCpuOverlay();
 
-// The capture step on the CPU path: reads the window back, copies it into the capture texture,
-// clears colour and depth, draws the redraw and leaves the state CaptureAndRedraw promises, as
-// the GL path does, keeping the read-back for the blur that follows. False, with nothing done,
-// when the blur's one opaque quad could not stand for redraw and layers (blending on during the
-// redraw); the capture then goes the GL way.
+// The copy step of the capture on the CPU path: reads the window back for the blur that
+// follows, and copies it into the capture texture (bound afterwards) for anyone who reads that.
+// False, with nothing done, when the blur's one opaque quad could not stand for the redraw and
+// its layers (blending on during the redraw); the capture then copies the GL way.
 bool CpuCaptureFrame();
 // True between a CPU capture and the blur that uses its read-back.
 bool CpuCapturePending();

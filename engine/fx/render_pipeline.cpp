@@ -39,15 +39,13 @@ float CaptureV() { return float((long double)WindowHeight / CaptureSize); }
 // overlays.
 void CaptureAndRedraw(RenderPipeline*) {
   assert(CaptureTarget && "CaptureAndRedraw before InitRenderPipeline");
-  if (OverlayOnCpu && CpuCaptureFrame()) return;
-  const float w = float(WindowWidth), h = float(WindowHeight);
-  const float u = CaptureU(), v = CaptureV();
-
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
-  // A window smaller than S leaves part of the copied block outside the frame buffer; only the
-  // u x v corner that the window filled is ever drawn.
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, CaptureSize, CaptureSize, 0);
+  if (!(OverlayOnCpu && CpuCaptureFrame())) {
+    glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+    // A window smaller than S leaves part of the copied block outside the frame buffer; only
+    // the u x v corner that the window filled is ever drawn.
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, CaptureSize, CaptureSize, 0);
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glMatrixMode(GL_PROJECTION);
@@ -56,9 +54,16 @@ void CaptureAndRedraw(RenderPipeline*) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
-  // Texture row v is the window's top row, and y runs downwards, so it lands on y = 0.
   glColor4f(1, 1, 1, 1);
-  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  DrawCaptureQuad(CaptureTarget->glName);
+  glDisable(GL_TEXTURE_2D);
+}
+
+void DrawCaptureQuad(uint32_t texture) {
+  const float w = float(WindowWidth), h = float(WindowHeight);
+  const float u = CaptureU(), v = CaptureV();
+  // Texture row v is the window's top row, and y runs downwards, so it lands on y = 0.
+  glBindTexture(GL_TEXTURE_2D, texture);
   glBegin(GL_QUADS);
   glTexCoord2f(0, v);
   glVertex2f(0, 0);
@@ -69,5 +74,4 @@ void CaptureAndRedraw(RenderPipeline*) {
   glTexCoord2f(u, v);
   glVertex2f(w, 0);
   glEnd();
-  glDisable(GL_TEXTURE_2D);
 }

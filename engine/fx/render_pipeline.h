@@ -24,6 +24,10 @@ void DoneRenderPipeline();
 // matrix, white colour and texturing off; blend and depth settings stay as the scene left them.
 void CaptureAndRedraw(RenderPipeline* pipeline);
 
+// Draws the window's part of a capture-sized texture over the whole window, texel for pixel,
+// with the orthographic projection CaptureAndRedraw loads; leaves the texture bound.
+void DrawCaptureQuad(uint32_t texture);
+
 // The part of the capture texture that holds the window: u = W / S across, v = H / S up.
 float CaptureU();
 float CaptureV();
