@@ -190,6 +190,12 @@ __attribute__((target("avx2"))) inline __m256i ClampTo(__m256i v, __m256i last) 
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), last);
 }
 
+// Channels of pixels 0, 1 of each 128-bit half as 16-bit lanes (half 0), or of pixels 2, 3.
+__attribute__((target("avx2"))) inline __m256i Unpack(__m256i v, int half) {
+  const __m256i zero = _mm256_setzero_si256();
+  return half == 0 ? _mm256_unpacklo_epi8(v, zero) : _mm256_unpackhi_epi8(v, zero);
+}
+
 // Spreads each pixel's 32-bit weight over its four 16-bit channel lanes, for the pixels an
 // unpack of `half` holds (0, 1 of each 128-bit half, or 2, 3).
 __attribute__((target("avx2"))) inline __m256i SpreadWeight(__m256i weights, int half) {
@@ -218,12 +224,6 @@ __attribute__((target("avx2"))) inline void BlendEight(uint32_t* at, const __m25
                                      Div255(_mm256_mullo_epi16(Unpack(d, half), kept)));
   }
   _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
-}
-
-// Channels of pixels 0, 1 of each 128-bit half as 16-bit lanes (half 0), or of pixels 2, 3.
-__attribute__((target("avx2"))) inline __m256i Unpack(__m256i v, int half) {
-  const __m256i zero = _mm256_setzero_si256();
-  return half == 0 ? _mm256_unpacklo_epi8(v, zero) : _mm256_unpackhi_epi8(v, zero);
 }
 
 __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, const Run& run,
