@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "texgen/layers.h"
+#include "texgen/row_bands.h"
 
 namespace {
 
@@ -136,24 +137,26 @@ void particle(int layer, float falloff) {
   const float kx = static_cast<float>(1.0L / halfW);
   const float ky = static_cast<float>(1.0L / halfH);
   const float k = static_cast<float>(falloff * 180.0L);
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    const float dy = static_cast<float>(static_cast<long double>(y - halfH) * ky);
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      const float dx = static_cast<float>(static_cast<long double>(x - halfW) * kx);
-      const float d = fastSqrt(
-          static_cast<float>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
-      const float v = static_cast<float>(255.0L - static_cast<long double>(d) * k);
-      uint8_t c;
-      if (v < 0.0f) {
-        c = 0;
-      } else if (v > 255.0f) {
-        c = 255;
-      } else {
-        c = static_cast<uint8_t>(truncateToInt(v));
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const float dy = static_cast<float>(static_cast<long double>(y - halfH) * ky);
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        const float dx = static_cast<float>(static_cast<long double>(x - halfW) * kx);
+        const float d = fastSqrt(
+            static_cast<float>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+        const float v = static_cast<float>(255.0L - static_cast<long double>(d) * k);
+        uint8_t c;
+        if (v < 0.0f) {
+          c = 0;
+        } else if (v > 255.0f) {
+          c = 255;
+        } else {
+          c = static_cast<uint8_t>(truncateToInt(v));
+        }
+        writePixel(layer, x, y, Rgb{c, c, c});
       }
-      writePixel(layer, x, y, Rgb{c, c, c});
     }
-  }
+  });
 }
 
 void colorLayer(int layer, int red, int green, int blue) {
@@ -220,31 +223,33 @@ void blobsLayer(int layer, int seed, int count, bool colour) {
   }
   const float inv = static_cast<float>(
       1.0L / (0.333333L * static_cast<long double>(layerWidth) * layerHeight));
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      float sr = 0.0f, sg = 0.0f, sb = 0.0f;
-      for (int i = 0; i < count; ++i) {
-        const int32_t dx = blobs[i].x - x;
-        const int32_t dy = blobs[i].y - y;
-        const float t = static_cast<float>(inv * static_cast<long double>(dx * dx + dy * dy));
-        const float t2 = static_cast<float>(static_cast<long double>(t) * t);
-        // 1 - 2.444444 t + 1.888888 t^2 - 0.444444 t^3: 1 at the centre, about 0 at t = 1,
-        // negative again beyond t = 2.25, so distant blobs darken.
-        const float f = static_cast<float>(t2 * -0.444444L * t + t2 * 1.888888L - t * 2.444444L + 1);
-        sr = static_cast<float>(sr + static_cast<long double>(f) * blobs[i].red);
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        float sr = 0.0f, sg = 0.0f, sb = 0.0f;
+        for (int i = 0; i < count; ++i) {
+          const int32_t dx = blobs[i].x - x;
+          const int32_t dy = blobs[i].y - y;
+          const float t = static_cast<float>(inv * static_cast<long double>(dx * dx + dy * dy));
+          const float t2 = static_cast<float>(static_cast<long double>(t) * t);
+          // 1 - 2.444444 t + 1.888888 t^2 - 0.444444 t^3: 1 at the centre, about 0 at t = 1,
+          // negative again beyond t = 2.25, so distant blobs darken.
+          const float f = static_cast<float>(t2 * -0.444444L * t + t2 * 1.888888L - t * 2.444444L + 1);
+          sr = static_cast<float>(sr + static_cast<long double>(f) * blobs[i].red);
+          if (colour) {
+            sg = static_cast<float>(sg + static_cast<long double>(f) * blobs[i].green);
+            sb = static_cast<float>(sb + static_cast<long double>(f) * blobs[i].blue);
+          }
+        }
+        const uint8_t r = clampChannel(sr);
         if (colour) {
-          sg = static_cast<float>(sg + static_cast<long double>(f) * blobs[i].green);
-          sb = static_cast<float>(sb + static_cast<long double>(f) * blobs[i].blue);
+          writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
+        } else {
+          writePixel(layer, x, y, Rgb{r, r, r});
         }
       }
-      const uint8_t r = clampChannel(sr);
-      if (colour) {
-        writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
-      } else {
-        writePixel(layer, x, y, Rgb{r, r, r});
-      }
     }
-  }
+  });
 }
 
 void mandelBrot(int layer, float x0, float width, float y0, float height, float limit) {
