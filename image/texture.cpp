@@ -48,11 +48,11 @@ std::vector<uint8_t> ExpandGrey(const std::vector<uint8_t>& grey) {
 }
 }  // namespace
 
-DecodedPicture DecodePicture(const char* fileName) {
+DecodedPicture DecodePicture(const char* fileName, HwlDecodeBuffers* buffers) {
   DecodedPicture picture;
   std::vector<uint8_t> decoded;
   try {
-    picture.decodable = DecodeHwlFile(fileName, &decoded, &picture.header, true);
+    picture.decodable = DecodeHwlFile(fileName, &decoded, &picture.header, true, nullptr, buffers);
   } catch (const IoError& error) {
     picture.ioFailed = true;
     picture.ioText = IoErrorFor(fileName, error).what();

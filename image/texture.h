@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/hwl_decode.h"
 #include "image/hwl_format.h"
 
 // A descriptor of a pixel copy, handed by value to the alpha operations.
@@ -44,7 +45,8 @@ struct DecodedPicture {
   bool ioFailed = false;        // the file could not be read: ioText says why, naming it
   std::string ioText;
 };
-DecodedPicture DecodePicture(const char* fileName);
+// Buffers: the decoder's working memory, kept by a caller that decodes many pictures.
+DecodedPicture DecodePicture(const char* fileName, HwlDecodeBuffers* buffers = nullptr);
 // Throws IoError for a picture whose file could not be read, is fatal for one that cannot be
 // decoded, and otherwise uploads it as LoadTexture does.
 TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mipmapped);

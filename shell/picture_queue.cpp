@@ -29,11 +29,13 @@ struct Queue {
 Queue* Active = nullptr;
 
 void Work(Queue* queue) {
+  // Fresh pages cost more than decoding into warm ones: each worker keeps its working memory.
+  HwlDecodeBuffers buffers;
   for (;;) {
     if (queue->stopping.load()) return;
     const size_t i = queue->next.fetch_add(1);
     if (i >= queue->slots.size()) return;
-    DecodedPicture picture = DecodePicture(queue->slots[i].file.c_str());
+    DecodedPicture picture = DecodePicture(queue->slots[i].file.c_str(), &buffers);
     {
       std::lock_guard<std::mutex> hold(queue->lock);
       queue->slots[i].picture = std::move(picture);
