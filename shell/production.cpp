@@ -20,7 +20,7 @@ constexpr int CheckerSize = 256;
 constexpr const char* PeopleFile = "data/people.hwl";
 constexpr const char* PeopleMaskFile = "data/people_alpha.hwl";
 constexpr const char* FlareFiles[] = {"data/flare.hwl", "data/flare_big.hwl", "data/glare.hwl"};
-// Decoding threads: one per core; a worker waiting on the disk costs little.
+// Decoding threads at most, however many cores there are.
 constexpr unsigned MaxDecodeWorkers = 4;
 
 // A caption plate: its own blue channel becomes its alpha, so black is see-through.
@@ -79,8 +79,12 @@ std::vector<std::string> StartupPictureFiles() {
 }
 
 void StartDecodingStartupPictures() {
+  // One core stays with the main thread (window, uploads, progress frames) and the GL
+  // driver's rasteriser threads; the main thread also decodes a picture itself when it
+  // needs it before a worker took it.
   const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned workers = cores < 1 ? 1 : (cores > MaxDecodeWorkers ? MaxDecodeWorkers : cores);
+  const unsigned spare = cores > 1 ? cores - 1 : 1;
+  const unsigned workers = spare > MaxDecodeWorkers ? MaxDecodeWorkers : spare;
   StartPictureDecoding(StartupPictureFiles(), int(workers));
 }
 

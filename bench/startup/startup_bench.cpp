@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-const std::string Program = CL_BINARY_DIR "/shell/copper-lantern";
+// STARTUP_PROGRAM names another build's binary, to compare two builds on the same data.
+const std::string Program =
+    std::getenv("STARTUP_PROGRAM") ? std::getenv("STARTUP_PROGRAM") : CL_BINARY_DIR "/shell/copper-lantern";
 constexpr const char* ShortMusicLine = "@music soundtrack copperlantern.ogg 0 120 0";
 
 // demo/ with the show cut to 120 ms: the same data, every other script line kept.
