@@ -2,7 +2,6 @@
 #include "image/hwl_decode.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
 
 #include "image/hwl_transform.h"
@@ -18,11 +17,16 @@ std::string TooLarge(const HwlHeader& header) {
          " cannot be allocated";
 }
 
-// Working memory is taken uninitialised: every element is written before it is read, and
-// zeroing megabytes that are overwritten at once only costs page faults.
+// Working memory comes from Buffers, which a caller decoding picture after picture keeps:
+// touching fresh pages costs more than decoding into warm ones.
 template <class T>
-std::unique_ptr<T[]> Uninitialised(size_t count) {
-  return std::unique_ptr<T[]>(new T[count]);
+T* Sized(HwlBuffer<T>& buffer, size_t count) {
+  if (buffer.size < count) {
+    buffer.data.reset();
+    buffer.data.reset(new T[count]);
+    buffer.size = count;
+  }
+  return buffer.data.get();
 }
 
 // Decodes a picture whose coefficient planes come from FillPlane(p, plane). The pixels are
@@ -30,7 +34,7 @@ std::unique_ptr<T[]> Uninitialised(size_t count) {
 template <class FillPlane>
 bool DecodeWith(const HwlHeader& header, const double (*scales)[HwlScaleTableSize],
                 FillPlane fillPlane, std::vector<uint8_t>* pixels, bool allocate,
-                std::string* problem) {
+                std::string* problem, HwlDecodeBuffers* buffers) {
   const std::string headerProblem = HwlHeaderProblem(header);
   if (!headerProblem.empty()) return Fail(problem, headerProblem);
   const int width = header.width, height = header.height, levels = header.levels;
@@ -38,24 +42,23 @@ bool DecodeWith(const HwlHeader& header, const double (*scales)[HwlScaleTableSiz
   const int planeCount = HwlPlaneCount(header);
   const size_t bytes = HwlPixelBytes(header);
   if (!allocate && pixels->size() < bytes) return Fail(problem, "pixel buffer too small");
+  HwlDecodeBuffers local;
+  if (!buffers) buffers = &local;
   try {
-    std::unique_ptr<double[]> work[3];
-    {
-      std::unique_ptr<int32_t[]> coefficients = Uninitialised<int32_t>(count);
-      std::unique_ptr<double[]> scratch = Uninitialised<double>(count);
-      for (int p = 0; p < planeCount; ++p) {
-        if (!fillPlane(p, coefficients.get())) return false;
-        work[p] = Uninitialised<double>(count);
-        DequantisePlane(coefficients.get(), work[p].get(), width, height, levels, scales[p]);
-        InverseWavelet(work[p].get(), work[p].get(), width, height, width, height, levels,
-                       scratch.get());
-      }
+    double* work[3] = {};
+    int32_t* coefficients = Sized(buffers->coefficients, count);
+    double* scratch = Sized(buffers->scratch, count);
+    for (int p = 0; p < planeCount; ++p) {
+      if (!fillPlane(p, coefficients)) return false;
+      work[p] = Sized(buffers->planes[p], count);
+      DequantisePlane(coefficients, work[p], width, height, levels, scales[p]);
+      InverseWavelet(work[p], work[p], width, height, width, height, levels, scratch);
     }
     if (allocate) pixels->resize(bytes);
     if (planeCount == 1) {
-      PlaneToGrey(work[0].get(), pixels->data(), count);
+      PlaneToGrey(work[0], pixels->data(), count);
     } else {
-      HwlYuvToPixels(work[0].get(), work[1].get(), work[2].get(), pixels->data(), count);
+      HwlYuvToPixels(work[0], work[1], work[2], pixels->data(), count);
     }
   } catch (const std::bad_alloc&) {
     return Fail(problem, TooLarge(header));
@@ -64,13 +67,14 @@ bool DecodeWith(const HwlHeader& header, const double (*scales)[HwlScaleTableSiz
 }
 
 bool DecodeBody(const HwlHeader& header, const uint8_t* body, size_t size,
-                std::vector<uint8_t>* pixels, bool allocate, std::string* problem) {
+                std::vector<uint8_t>* pixels, bool allocate, std::string* problem,
+                HwlDecodeBuffers* buffers) {
   HwlBodyStreams streams;
   if (!HwlLocateStreams(header, body, size, &streams, problem)) return false;
   auto fill = [&](int p, int32_t* plane) {
     return HwlDecodeStream(header, streams, p, plane, problem);
   };
-  return DecodeWith(header, streams.scales, fill, pixels, allocate, problem);
+  return DecodeWith(header, streams.scales, fill, pixels, allocate, problem, buffers);
 }
 }  // namespace
 
@@ -91,19 +95,20 @@ bool DecodeHwlPlanes(const HwlHeader& header, const HwlPlanes& planes,
               plane);
     return true;
   };
-  return DecodeWith(header, planes.scales, fill, pixels, true, problem);
+  return DecodeWith(header, planes.scales, fill, pixels, true, problem, nullptr);
 }
 
 bool DecodeHwlFile(const char* fileName, std::vector<uint8_t>* pixels, HwlHeader* header,
-                   bool allocate, std::string* problem) {
+                   bool allocate, std::string* problem, HwlDecodeBuffers* buffers) {
   std::vector<uint8_t> body;
   if (!ReadHwlFileBody(fileName, header, &body, problem)) return false;
-  return DecodeBody(*header, body.data(), body.size(), pixels, allocate, problem);
+  return DecodeBody(*header, body.data(), body.size(), pixels, allocate, problem, buffers);
 }
 
 bool DecodeHwlBytes(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels,
                     HwlHeader* header, std::string* problem) {
   if (size < size_t(HwlHeaderSize)) return Fail(problem, "Read past end of file");
   *header = HwlParseHeader(data);
-  return DecodeBody(*header, data + HwlHeaderSize, size - HwlHeaderSize, pixels, true, problem);
+  return DecodeBody(*header, data + HwlHeaderSize, size - HwlHeaderSize, pixels, true, problem,
+                    nullptr);
 }

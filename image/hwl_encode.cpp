@@ -90,6 +90,20 @@ std::string HwlEncoderProblem(int width, int height, const HwlEncoderSettings& s
                           settings.levels, settings.valueBits);
 }
 
+std::vector<double> HwlGreyPlane(const uint8_t* rgb, size_t count) {
+  std::vector<double> grey(count);
+  bool equalChannels = true;
+  for (size_t i = 0; i < count && equalChannels; ++i)
+    equalChannels = rgb[3 * i] == rgb[3 * i + 1] && rgb[3 * i] == rgb[3 * i + 2];
+  if (equalChannels) {
+    for (size_t i = 0; i < count; ++i) grey[i] = rgb[3 * i];
+    return grey;
+  }
+  for (size_t i = 0; i < count; ++i)
+    grey[i] = 0.3 * rgb[3 * i] + 0.59 * rgb[3 * i + 1] + 0.11 * rgb[3 * i + 2];
+  return grey;
+}
+
 void HwlTransformRgb(const uint8_t* rgb, int width, int height, int levels, bool grey,
                      HwlTransformedPicture* picture) {
   const size_t count = size_t(width) * size_t(height);
@@ -98,21 +112,19 @@ void HwlTransformRgb(const uint8_t* rgb, int width, int height, int levels, bool
   picture->levels = levels;
   picture->grey = grey;
   std::vector<double>* planes = picture->planes;
+  if (grey) {
+    planes[0] = HwlGreyPlane(rgb, count);
+    ForwardWavelet(planes[0].data(), planes[0].data(), width, height, width, height, levels);
+    planes[1].clear();
+    planes[2].clear();
+    return;
+  }
   for (int p = 0; p < 3; ++p) planes[p].resize(count);
   for (size_t i = 0; i < count; ++i) {
     for (int c = 0; c < 3; ++c) planes[c][i] = rgb[3 * i + c];
   }
-  if (grey) {
-    RgbToYuv(planes[0].data(), planes[1].data(), planes[2].data(), planes[0].data(),
-             planes[1].data(), planes[2].data(), count);
-    ForwardWavelet(planes[0].data(), planes[0].data(), width, height, width, height, levels);
-    planes[1].clear();
-    planes[2].clear();
-  } else {
-    ForwardColourWavelet(planes[0].data(), planes[1].data(), planes[2].data(), planes[0].data(),
-                         planes[1].data(), planes[2].data(), width, height, width, height,
-                         levels);
-  }
+  ForwardColourWavelet(planes[0].data(), planes[1].data(), planes[2].data(), planes[0].data(),
+                       planes[1].data(), planes[2].data(), width, height, width, height, levels);
 }
 
 void HwlWriteTransformed(std::ostream& out, const HwlTransformedPicture& picture,

@@ -54,8 +54,14 @@ struct HwlTransformedPicture {
   std::vector<double> planes[3];
 };
 
+// The grey plane of Count pixels of 3 bytes (red, green, blue): the pixel values themselves
+// when every pixel has three equal channels (a grey picture), otherwise the luma
+// 0.3 R + 0.59 G + 0.11 B. The luma of an equal triple misses the value in its last bit for
+// many levels, which would move band maxima and scale tables and so every coefficient.
+std::vector<double> HwlGreyPlane(const uint8_t* rgb, size_t count);
+
 // Converts Width x Height pixels of 3 bytes (red, green, blue) and transforms them; grey keeps
-// the luma 0.3 R + 0.59 G + 0.11 B. The size must suit Levels (see HwlEncoderProblem).
+// HwlGreyPlane. The size must suit Levels (see HwlEncoderProblem).
 void HwlTransformRgb(const uint8_t* rgb, int width, int height, int levels, bool grey,
                      HwlTransformedPicture* picture);
 
@@ -65,7 +71,7 @@ void HwlWriteTransformed(std::ostream& out, const HwlTransformedPicture& picture
                          const HwlEncoderSettings& settings);
 
 // Encodes Width x Height pixels of 3 bytes (red, green, blue) into Out, the whole file. Grey
-// takes the luma 0.3 R + 0.59 G + 0.11 B. Throws std::invalid_argument when
+// takes HwlGreyPlane. Throws std::invalid_argument when
 // HwlEncoderProblem reports one; stream failures as WriteHwlStream.
 void HwlEncodeRgb(std::ostream& out, const uint8_t* rgb, int width, int height,
                   const HwlEncoderSettings& settings);

@@ -3,10 +3,12 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "image/hwl_bands.h"
+#include "image/hwl_vector_width.h"
 
 namespace {
 constexpr double HalfRoot2 = HwlHaarScale;
@@ -38,7 +40,7 @@ inline double MiddleOdd(double sk, double dk, double prev, double next, double p
 
 // One inverse step on the W x H region: columns of Source into A, then rows of A into Target.
 // Outside holds W copies of Outside, the row two pairs beyond either end.
-void InverseStep(const double* source, double* target, int w, int h, ptrdiff_t stride,
+HWL_WIDE_LOOPS void InverseStep(const double* source, double* target, int w, int h, ptrdiff_t stride,
                  double* a, const double* outside) {
   const int n = h / 2;
   for (int k = 0; k < n; ++k) {
@@ -105,18 +107,39 @@ void ForwardStep(const double* source, double* target, int w, int h, ptrdiff_t s
 
 }  // namespace
 
-void DequantisePlane(const int32_t* coefficients, double* plane, int width, int height,
-                     int levels, const double* scales) {
-  for (int band = 0; band <= levels + 1; ++band) {
-    const double f = scales[band] != 0 ? 1 / scales[band] : 0;
-    HwlForEachRowOfBand(width, height, levels, band, [&](int y, int x0, int x1) {
-      const ptrdiff_t row = ptrdiff_t(y) * width;
-      for (int x = x0; x < x1; ++x) plane[row + x] = coefficients[row + x] * f;
-    });
+namespace {
+inline double BandFactor(const double* scales, int band) {
+  return scales[band] != 0 ? 1 / scales[band] : 0;
+}
+}  // namespace
+
+// Row by row rather than band by band (HwlForEachRowOfBand): each row is at most three runs
+// of one factor, so the plane is streamed once in order and the loops stay in this function,
+// where they get the wide vectors.
+HWL_WIDE_LOOPS void DequantisePlane(const int32_t* coefficients, double* plane, int width,
+                                    int height, int levels, const double* scales) {
+  const int approximationW = width >> (levels + 1), approximationH = height >> (levels + 1);
+  const double approximation = BandFactor(scales, levels + 1);
+  for (int y = 0; y < height; ++y) {
+    const int32_t* in = coefficients + ptrdiff_t(y) * width;
+    double* out = plane + ptrdiff_t(y) * width;
+    int x = 0;
+    if (y < approximationH) {
+      for (; x < approximationW; ++x) out[x] = in[x] * approximation;
+    }
+    // Band i covers, in row y, the columns [width >> (i + 1), width >> i) when the row lies
+    // in the upper half of level region i, and all of [0, width >> i) otherwise; the finest
+    // band that reaches a column is the one it belongs to.
+    for (int band = levels; band >= 0; --band) {
+      const int regionW = width >> band, regionH = height >> band;
+      if (y >= regionH) continue;
+      const double f = BandFactor(scales, band);
+      for (; x < regionW; ++x) out[x] = in[x] * f;
+    }
   }
 }
 
-void HwlInversePairs(const double* s, const double* d, double* x, int n) {
+HWL_WIDE_LOOPS void HwlInversePairs(const double* s, const double* d, double* x, int n) {
   if (n < 1) return;
   x[0] = (s[0] + d[0]) * HalfRoot2;
   x[1] = (s[0] - d[0]) * HalfRoot2;
@@ -187,15 +210,27 @@ void YuvToRgb(const double* y, const double* u, const double* v, double* r, doub
   }
 }
 
-void HwlYuvToPixels(const double* y, const double* u, const double* v, uint8_t* pixels,
-                    size_t count) {
+namespace {
+// HwlSampleToByte as a 32-bit integer: the same clamps and rounding, in a form whose loops
+// vectorise (a double converts to a 32-bit lane directly, not to a byte).
+inline int32_t SampleToLane(double value) {
+  value = value > 0 ? value : 0;
+  value = value < 255 ? value : 255;
+  return int32_t((value + HwlRoundingBias) - HwlRoundingBias);
+}
+}  // namespace
+
+HWL_WIDE_LOOPS void HwlYuvToPixels(const double* y, const double* u, const double* v,
+                                   uint8_t* pixels, size_t count) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel is stored as one word");
+  // Each pixel is one 32-bit word, blue in the low byte: four bytes written by one store
+  // instead of four interleaved byte stores.
   for (size_t i = 0; i < count; ++i) {
     double red, green, blue;
     YuvSample(y[i], u[i], v[i], &red, &green, &blue);
-    pixels[4 * i + 0] = HwlSampleToByte(blue);
-    pixels[4 * i + 1] = HwlSampleToByte(green);
-    pixels[4 * i + 2] = HwlSampleToByte(red);
-    pixels[4 * i + 3] = 0;
+    const uint32_t word = uint32_t(SampleToLane(blue)) | uint32_t(SampleToLane(green)) << 8 |
+                          uint32_t(SampleToLane(red)) << 16;
+    std::memcpy(pixels + 4 * i, &word, sizeof word);
   }
 }
 

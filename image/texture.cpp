@@ -48,18 +48,29 @@ std::vector<uint8_t> ExpandGrey(const std::vector<uint8_t>& grey) {
 }
 }  // namespace
 
-TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmapped) {
-  auto texture = std::make_unique<TextureObject>();
+DecodedPicture DecodePicture(const char* fileName, HwlDecodeBuffers* buffers) {
+  DecodedPicture picture;
   std::vector<uint8_t> decoded;
-  bool decodable;
   try {
-    decodable = DecodeHwlFile(fileName, &decoded, &texture->header, true);
+    picture.decodable = DecodeHwlFile(fileName, &decoded, &picture.header, true, nullptr, buffers);
   } catch (const IoError& error) {
-    throw IoErrorFor(fileName, error);
+    picture.ioFailed = true;
+    picture.ioText = IoErrorFor(fileName, error).what();
+    return picture;
   }
-  if (!decodable || texture->header.height == 0) FatalError("vlmTexture", "Could not load Texture");
-  texture->pixelCopy = texture->header.bitsPerPixel == HwlGreyBits ? ExpandGrey(decoded)
-                                                                    : std::move(decoded);
+  if (picture.decodable)
+    picture.pixels = picture.header.bitsPerPixel == HwlGreyBits ? ExpandGrey(decoded)
+                                                                : std::move(decoded);
+  return picture;
+}
+
+TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mipmapped) {
+  if (picture.ioFailed) throw IoError(picture.ioText);
+  if (!picture.decodable || picture.header.height == 0)
+    FatalError("vlmTexture", "Could not load Texture");
+  auto texture = std::make_unique<TextureObject>();
+  texture->header = picture.header;
+  texture->pixelCopy = std::move(picture.pixels);
   texture->image.width = texture->header.width;
   texture->image.height = texture->header.height;
   texture->image.components = components;
@@ -69,6 +80,10 @@ TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmap
   glBindTexture(GL_TEXTURE_2D, texture->glName);
   SendBoundTexture(*texture);
   return texture.release();
+}
+
+TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmapped) {
+  return CreateTexture(DecodePicture(fileName), components, mipmapped);
 }
 
 void SetAlpha(TextureImage image, uint8_t alpha) {

@@ -5,8 +5,10 @@
 // uploaded again. Scenes only bind glName. Every routine needs the engine's GL context.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "image/hwl_decode.h"
 #include "image/hwl_format.h"
 
 // A descriptor of a pixel copy, handed by value to the alpha operations.
@@ -31,6 +33,23 @@ struct TextureObject {
 // texture is left bound. A missing or short file throws IoError; a picture that cannot be
 // decoded is fatal: "vlmTexture", "Could not load Texture".
 TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmapped);
+
+// LoadTexture in two halves, so pictures can be decoded on other threads while the GL thread
+// uploads them in its own order. DecodePicture needs no GL, touches no global state and
+// throws nothing for a bad file: the outcome is kept until CreateTexture reports it, so the
+// failure surfaces where and when LoadTexture would have raised it.
+struct DecodedPicture {
+  HwlHeader header;
+  bool decodable = false;
+  std::vector<uint8_t> pixels;  // the pixel copy, 4 bytes per pixel
+  bool ioFailed = false;        // the file could not be read: ioText says why, naming it
+  std::string ioText;
+};
+// Buffers: the decoder's working memory, kept by a caller that decodes many pictures.
+DecodedPicture DecodePicture(const char* fileName, HwlDecodeBuffers* buffers = nullptr);
+// Throws IoError for a picture whose file could not be read, is fatal for one that cannot be
+// decoded, and otherwise uploads it as LoadTexture does.
+TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mipmapped);
 
 // Sets the alpha byte of every pixel of the copy; GL sees it at the next upload.
 void SetAlpha(TextureImage image, uint8_t alpha);

@@ -10,12 +10,14 @@
 
 #include "engine/window.h"
 #include "image/texture.h"
+#include "shell/picture_queue.h"
 #include "shell/settings.h"
 
 TextureObject* LoadingTexture = nullptr;
 
+const char* const LoadingPictureFile = "data/loading.hwl";
+
 namespace {
-constexpr const char* LoadingPictureFile = "data/loading.hwl";
 // Fixed whatever the resolution: all three sizes of the dialog are 4:3.
 constexpr double LoadingAspect = 4.0 / 3.0;
 constexpr double FieldOfViewY = 45.0, NearPlane = 0.1, FarPlane = 100.0;
@@ -42,7 +44,7 @@ void InitLoadingScreen() {
   glColor4f(1, 1, 1, 1);
 
   // Black in the picture is see-through, white opaque: its alpha is its own blue.
-  LoadingTexture = LoadTexture(LoadingPictureFile, 4, false);
+  LoadingTexture = LoadQueuedTexture(LoadingPictureFile, 4, false);
   SetAlpha(LoadingTexture->image, OpaqueAlpha);
   CopyAlpha(LoadingTexture->image, LoadingTexture->image);
   UploadTexture(LoadingTexture);

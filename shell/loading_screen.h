@@ -6,6 +6,7 @@ struct TextureObject;
 // The loading picture, with its own blue as alpha. Exists from InitLoadingScreen until
 // FreeLoadingScreen; null outside that time.
 extern TextureObject* LoadingTexture;
+extern const char* const LoadingPictureFile;  // "data/loading.hwl"
 
 // Called once, right after the engine window exists and before any other GL work. Sets the GL
 // state the first scene inherits (viewport, depth test LEQUAL, smooth shading, perspective hint,

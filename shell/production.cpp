@@ -3,20 +3,29 @@
 #include "shell/production.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
 #include "scenes/production_objects.h"
 #include "scenes/scene_table.h"
 #include "shell/loading_screen.h"
+#include "shell/picture_queue.h"
 
 namespace {
 constexpr int32_t ProductionLength = 101700;  // ms: the soundtrack's end
 constexpr int CheckerSize = 256;
 
+constexpr const char* PeopleFile = "data/people.hwl";
+constexpr const char* PeopleMaskFile = "data/people_alpha.hwl";
+constexpr const char* FlareFiles[] = {"data/flare.hwl", "data/flare_big.hwl", "data/glare.hwl"};
+// Decoding threads at most, however many cores there are.
+constexpr unsigned MaxDecodeWorkers = 4;
+
 // A caption plate: its own blue channel becomes its alpha, so black is see-through.
 TextureObject* LoadSelfMasked(const std::string& file) {
-  TextureObject* texture = LoadTexture(file.c_str(), 4, false);
+  TextureObject* texture = LoadQueuedTexture(file, 4, false);
   SetAlpha(texture->image, 255);
   CopyAlpha(texture->image, texture->image);
   UploadTexture(texture);
@@ -32,10 +41,20 @@ struct CaptionGroup {
   double progressAfter;  // < 0: the group shares its progress frame with the next
 };
 
+const CaptionGroup CaptionGroups[] = {
+    {"text1", &Text1[1], TextCount1, 0.2},       {"text2", &Text2[1], TextCount2, 0.3},
+    {"text3", &Text3[1], TextCount3, 0.4},       {"text4", &Text4, 1, -1},
+    {"text5", &Text5, 1, -1},                    {"text6", &Text6, 1, 0.5},
+    {"text7", &Text7[1], TextCount7To10, 0.6},   {"text8", &Text8[1], TextCount7To10, 0.7},
+    {"text9", &Text9[1], TextCount7To10, 0.8},   {"text10", &Text10[1], TextCount7To10, 0.9},
+};
+
+std::string PlateFile(const CaptionGroup& group, int n) {
+  return std::string("data/") + group.prefix + "_" + std::to_string(n) + ".hwl";
+}
+
 void LoadGroup(const CaptionGroup& group) {
-  for (int n = 1; n <= group.count; ++n)
-    group.first[n - 1] = LoadSelfMasked(std::string("data/") + group.prefix + "_" +
-                                        std::to_string(n) + ".hwl");
+  for (int n = 1; n <= group.count; ++n) group.first[n - 1] = LoadSelfMasked(PlateFile(group, n));
 }
 
 void FreeSeries(TextureObject** plates, int count) {
@@ -50,6 +69,24 @@ void FreeOne(TextureObject*& texture) {
   texture = nullptr;
 }
 }  // namespace
+
+std::vector<std::string> StartupPictureFiles() {
+  std::vector<std::string> files = {LoadingPictureFile, PeopleFile, PeopleMaskFile};
+  for (const CaptionGroup& group : CaptionGroups)
+    for (int n = 1; n <= group.count; ++n) files.push_back(PlateFile(group, n));
+  files.insert(files.end(), std::begin(FlareFiles), std::end(FlareFiles));
+  return files;
+}
+
+void StartDecodingStartupPictures() {
+  // One core stays with the main thread (window, uploads, progress frames) and the GL
+  // driver's rasteriser threads; the main thread also decodes a picture itself when it
+  // needs it before a worker took it.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned spare = cores > 1 ? cores - 1 : 1;
+  const unsigned workers = spare > MaxDecodeWorkers ? MaxDecodeWorkers : spare;
+  StartPictureDecoding(StartupPictureFiles(), int(workers));
+}
 
 void LoadProduction() {
   for (int n = 1; n <= SceneCount; ++n) {
@@ -68,30 +105,25 @@ void LoadProduction() {
   Particles600 = CreateParticleSystem(600);
   Particles2000 = CreateParticleSystem(2000);
 
-  PeopleTexture = LoadTexture("data/people.hwl", 4, false);
-  TextureObject* mask = LoadTexture("data/people_alpha.hwl", 4, false);
+  PeopleTexture = LoadQueuedTexture(PeopleFile, 4, false);
+  TextureObject* mask = LoadQueuedTexture(PeopleMaskFile, 4, false);
   SetAlpha(PeopleTexture->image, 255);
   CopyAlpha(PeopleTexture->image, mask->image);
   UploadTexture(PeopleTexture);
   FreeTexture(mask);
   ShowProgress(0.15);
 
-  const CaptionGroup groups[] = {
-      {"text1", &Text1[1], TextCount1, 0.2},       {"text2", &Text2[1], TextCount2, 0.3},
-      {"text3", &Text3[1], TextCount3, 0.4},       {"text4", &Text4, 1, -1},
-      {"text5", &Text5, 1, -1},                    {"text6", &Text6, 1, 0.5},
-      {"text7", &Text7[1], TextCount7To10, 0.6},   {"text8", &Text8[1], TextCount7To10, 0.7},
-      {"text9", &Text9[1], TextCount7To10, 0.8},   {"text10", &Text10[1], TextCount7To10, 0.9},
-  };
-  for (const CaptionGroup& group : groups) {
+  for (const CaptionGroup& group : CaptionGroups) {
     LoadGroup(group);
     if (group.progressAfter >= 0) ShowProgress(group.progressAfter);
   }
 
-  FlareTexture = LoadTexture("data/flare.hwl", 3, true);
-  FlareBigTexture = LoadTexture("data/flare_big.hwl", 3, true);
-  GlareTexture = LoadTexture("data/glare.hwl", 3, true);
+  FlareTexture = LoadQueuedTexture(FlareFiles[0], 3, true);
+  FlareBigTexture = LoadQueuedTexture(FlareFiles[1], 3, true);
+  GlareTexture = LoadQueuedTexture(FlareFiles[2], 3, true);
   ShowProgress(0.95);
+  // Every picture has been taken; the workers are done.
+  StopPictureDecoding();
 
   MainCamera = CreateCamera(0, 0, 0, 0, 0, -1, 0, 1, 0);
 }

@@ -23,6 +23,8 @@ constexpr int CaptureTextureSize = 1024;
 
 int RunProduction(const StartupOptions& options) {
   if (options.showDialog) RunConfigDialog();
+  // The pictures decode on the other cores while the window and context are made.
+  StartDecodingStartupPictures();
   CreateGLWindow("Copper Lantern", ScreenWidth, ScreenHeight, ColorBits, Fullscreen);
   InitLoadingScreen();
   ShowProgress(0.1);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "texgen/layers.h"
+#include "texgen/row_bands.h"
 
 namespace {
 
@@ -104,21 +105,23 @@ void cumulativeTable(const uint32_t counts[256], float start, float k, uint8_t t
 // One pixel through RGB -> HSV, the given change of h, s, v, and back.
 template <typename Change>
 void remapHsv(int src, int dst, Change change) {
-  const size_t bytes = layerBytes();
   const uint8_t* in = layers[src].data();
   uint8_t* out = layers[dst].data();
-  for (size_t i = 0; i < bytes; i += 3) {
-    Hsv hsv = rgbToHsv(in[i], in[i + 1], in[i + 2]);
-    change(hsv);
-    if (hsv.s > 1.0f) hsv.s = 1.0f;
-    if (hsv.s < 0.0f) hsv.s = 0.0f;
-    if (hsv.v > 255.0f) hsv.v = 255.0f;
-    if (hsv.v < 0.0f) hsv.v = 0.0f;
-    const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
-    out[i] = low8(truncate(rgb.r));
-    out[i + 1] = low8(truncate(rgb.g));
-    out[i + 2] = low8(truncate(rgb.b));
-  }
+  const size_t rowBytes = static_cast<size_t>(layerWidth) * 3;
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (size_t i = y0 * rowBytes; i < y1 * rowBytes; i += 3) {
+      Hsv hsv = rgbToHsv(in[i], in[i + 1], in[i + 2]);
+      change(hsv);
+      if (hsv.s > 1.0f) hsv.s = 1.0f;
+      if (hsv.s < 0.0f) hsv.s = 0.0f;
+      if (hsv.v > 255.0f) hsv.v = 255.0f;
+      if (hsv.v < 0.0f) hsv.v = 0.0f;
+      const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
+      out[i] = low8(truncate(rgb.r));
+      out[i + 1] = low8(truncate(rgb.g));
+      out[i + 2] = low8(truncate(rgb.b));
+    }
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "texgen/layers.h"
+#include "texgen/row_bands.h"
 #include "texgen/single_rounding.h"
 
 namespace {
@@ -41,15 +42,17 @@ void sineDistort(int src, int dst, float fy, float ax, float fx, float ay) {
   // exact in double as well (a single times a column number).
   std::vector<double> columnSine(static_cast<size_t>(layerWidth));
   for (int32_t x = 0; x < layerWidth; ++x) columnSine[x] = std::sin(static_cast<double>(fx) * x);
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    const float ox = single(ax * std::sin(static_cast<Ext>(fy) * y));
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      const float sx = single(static_cast<Ext>(ox) + x);
-      const float sy = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
-                                [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
-      writePixel(dst, x, y, sampleCopy(sx, sy));
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const float ox = single(ax * std::sin(static_cast<Ext>(fy) * y));
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        const float sx = single(static_cast<Ext>(ox) + x);
+        const float sy = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
+                                  [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
+        writePixel(dst, x, y, sampleCopy(sx, sy));
+      }
     }
-  }
+  });
 }
 
 void twirlLayer(int src, int dst, float strength, float radiusScale) {
@@ -58,27 +61,29 @@ void twirlLayer(int src, int dst, float strength, float radiusScale) {
   const int32_t halfH = layerHeight / 2;
   const Ext area2 = 2.0L * layerWidth * layerHeight;
   const float c = single(1.0L / (radiusScale * std::sqrt(area2)));
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    const float dy = single(y - halfH);
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      const float dx = single(x - halfW);
-      const float r = fastSqrt(single(static_cast<Ext>(dx) * dx + static_cast<Ext>(dy) * dy));
-      const float t = single(halfW - static_cast<Ext>(r));
-      // Outside the circle nothing turns: the pixel is copied, not resampled.
-      if (t <= 0.0f) {
-        writePixel(dst, x, y, readPixel(TexScratchLayer, x, y));
-        continue;
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const float dy = single(y - halfH);
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        const float dx = single(x - halfW);
+        const float r = fastSqrt(single(static_cast<Ext>(dx) * dx + static_cast<Ext>(dy) * dy));
+        const float t = single(halfW - static_cast<Ext>(r));
+        // Outside the circle nothing turns: the pixel is copied, not resampled.
+        if (t <= 0.0f) {
+          writePixel(dst, x, y, readPixel(TexScratchLayer, x, y));
+          continue;
+        }
+        const float a = single(static_cast<Ext>(strength) * t * t * c);
+        const double cd = std::cos(static_cast<double>(a));
+        const double sd = std::sin(static_cast<double>(a));
+        const float cs = singleOf(cd, doubleErrorBound(cd), [=] { return std::cos(static_cast<Ext>(a)); });
+        const float sn = singleOf(sd, doubleErrorBound(sd), [=] { return std::sin(static_cast<Ext>(a)); });
+        const float sx = single(static_cast<Ext>(dx) * cs - static_cast<Ext>(dy) * sn + halfW);
+        const float sy = single(static_cast<Ext>(dx) * sn + static_cast<Ext>(dy) * cs + halfH);
+        writePixel(dst, x, y, sampleCopy(sx, sy));
       }
-      const float a = single(static_cast<Ext>(strength) * t * t * c);
-      const double cd = std::cos(static_cast<double>(a));
-      const double sd = std::sin(static_cast<double>(a));
-      const float cs = singleOf(cd, doubleErrorBound(cd), [=] { return std::cos(static_cast<Ext>(a)); });
-      const float sn = singleOf(sd, doubleErrorBound(sd), [=] { return std::sin(static_cast<Ext>(a)); });
-      const float sx = single(static_cast<Ext>(dx) * cs - static_cast<Ext>(dy) * sn + halfW);
-      const float sy = single(static_cast<Ext>(dx) * sn + static_cast<Ext>(dy) * cs + halfH);
-      writePixel(dst, x, y, sampleCopy(sx, sy));
     }
-  }
+  });
 }
 
 void mapDistort(int src, int map, int dst, float xScale, float yScale) {

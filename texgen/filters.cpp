@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "texgen/layers.h"
+#include "texgen/row_bands.h"
 
 namespace {
 
@@ -21,20 +22,22 @@ using Neighbourhood = int32_t[3][3];
 template <typename Kernel>
 void filter3x3(int src, int dst, Kernel f) {
   copyLayer(src, TexScratchLayer);
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    const uint8_t* rows[3] = {pixelAt(TexScratchLayer, 0, y - 1), pixelAt(TexScratchLayer, 0, y),
-                              pixelAt(TexScratchLayer, 0, y + 1)};
-    uint8_t* out = pixelAt(dst, 0, y);
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      const int32_t cols[3] = {3 * ((x - 1) & widthMask), 3 * x, 3 * ((x + 1) & widthMask)};
-      for (int c = 0; c < 3; ++c) {
-        Neighbourhood n;
-        for (int dy = 0; dy < 3; ++dy)
-          for (int dx = 0; dx < 3; ++dx) n[dy][dx] = rows[dy][cols[dx] + c];
-        out[3 * x + c] = static_cast<uint8_t>(f(n));
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* rows[3] = {pixelAt(TexScratchLayer, 0, y - 1), pixelAt(TexScratchLayer, 0, y),
+                                pixelAt(TexScratchLayer, 0, y + 1)};
+      uint8_t* out = pixelAt(dst, 0, y);
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        const int32_t cols[3] = {3 * ((x - 1) & widthMask), 3 * x, 3 * ((x + 1) & widthMask)};
+        for (int c = 0; c < 3; ++c) {
+          Neighbourhood n;
+          for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx) n[dy][dx] = rows[dy][cols[dx] + c];
+          out[3 * x + c] = static_cast<uint8_t>(f(n));
+        }
       }
     }
-  }
+  });
 }
 
 int32_t clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }

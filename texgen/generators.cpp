@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "texgen/layers.h"
+#include "texgen/row_bands.h"
 
 namespace {
 
@@ -136,24 +137,26 @@ void particle(int layer, float falloff) {
   const float kx = static_cast<float>(1.0L / halfW);
   const float ky = static_cast<float>(1.0L / halfH);
   const float k = static_cast<float>(falloff * 180.0L);
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    const float dy = static_cast<float>(static_cast<long double>(y - halfH) * ky);
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      const float dx = static_cast<float>(static_cast<long double>(x - halfW) * kx);
-      const float d = fastSqrt(
-          static_cast<float>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
-      const float v = static_cast<float>(255.0L - static_cast<long double>(d) * k);
-      uint8_t c;
-      if (v < 0.0f) {
-        c = 0;
-      } else if (v > 255.0f) {
-        c = 255;
-      } else {
-        c = static_cast<uint8_t>(truncateToInt(v));
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const float dy = static_cast<float>(static_cast<long double>(y - halfH) * ky);
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        const float dx = static_cast<float>(static_cast<long double>(x - halfW) * kx);
+        const float d = fastSqrt(
+            static_cast<float>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+        const float v = static_cast<float>(255.0L - static_cast<long double>(d) * k);
+        uint8_t c;
+        if (v < 0.0f) {
+          c = 0;
+        } else if (v > 255.0f) {
+          c = 255;
+        } else {
+          c = static_cast<uint8_t>(truncateToInt(v));
+        }
+        writePixel(layer, x, y, Rgb{c, c, c});
       }
-      writePixel(layer, x, y, Rgb{c, c, c});
     }
-  }
+  });
 }
 
 void colorLayer(int layer, int red, int green, int blue) {
@@ -194,6 +197,7 @@ void checkerBoardLayer(int layer, int cellWidth, int cellHeight, int red1, int g
 
 void blobsLayer(int layer, int seed, int count, bool colour) {
   constexpr int maxBlobs = 16;
+  constexpr int64_t maxWeightTable = int64_t(1) << 24;  // 64 MiB of floats at most
   struct Blob {
     int32_t x, y;
     float red, green, blue;
@@ -220,31 +224,49 @@ void blobsLayer(int layer, int seed, int count, bool colour) {
   }
   const float inv = static_cast<float>(
       1.0L / (0.333333L * static_cast<long double>(layerWidth) * layerHeight));
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    for (int32_t x = 0; x < layerWidth; ++x) {
-      float sr = 0.0f, sg = 0.0f, sb = 0.0f;
-      for (int i = 0; i < count; ++i) {
-        const int32_t dx = blobs[i].x - x;
-        const int32_t dy = blobs[i].y - y;
-        const float t = static_cast<float>(inv * static_cast<long double>(dx * dx + dy * dy));
-        const float t2 = static_cast<float>(static_cast<long double>(t) * t);
-        // 1 - 2.444444 t + 1.888888 t^2 - 0.444444 t^3: 1 at the centre, about 0 at t = 1,
-        // negative again beyond t = 2.25, so distant blobs darken.
-        const float f = static_cast<float>(t2 * -0.444444L * t + t2 * 1.888888L - t * 2.444444L + 1);
-        sr = static_cast<float>(sr + static_cast<long double>(f) * blobs[i].red);
+  // A blob's weight depends only on the squared distance, an integer below
+  // (W - 1)^2 + (H - 1)^2: where that range is smaller than the number of weights the pixels
+  // take, each weight is computed once into a table, by the same expression.
+  auto falloff = [inv](int32_t d2) {
+    const float t = static_cast<float>(inv * static_cast<long double>(d2));
+    const float t2 = static_cast<float>(static_cast<long double>(t) * t);
+    // 1 - 2.444444 t + 1.888888 t^2 - 0.444444 t^3: 1 at the centre, about 0 at t = 1,
+    // negative again beyond t = 2.25, so distant blobs darken.
+    return static_cast<float>(t2 * -0.444444L * t + t2 * 1.888888L - t * 2.444444L + 1);
+  };
+  const int64_t largestD2 = int64_t(layerWidth - 1) * (layerWidth - 1) +
+                            int64_t(layerHeight - 1) * (layerHeight - 1);
+  std::vector<float> weights;
+  if (largestD2 < int64_t(layerWidth) * layerHeight * count && largestD2 < maxWeightTable) {
+    weights.resize(static_cast<size_t>(largestD2) + 1);
+    forRowBands(static_cast<int32_t>(weights.size()), [&](int32_t d0, int32_t d1) {
+      for (int32_t d2 = d0; d2 < d1; ++d2) weights[static_cast<size_t>(d2)] = falloff(d2);
+    });
+  }
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = 0; x < layerWidth; ++x) {
+        float sr = 0.0f, sg = 0.0f, sb = 0.0f;
+        for (int i = 0; i < count; ++i) {
+          const int32_t dx = blobs[i].x - x;
+          const int32_t dy = blobs[i].y - y;
+          const int32_t d2 = dx * dx + dy * dy;
+          const float f = weights.empty() ? falloff(d2) : weights[static_cast<size_t>(d2)];
+          sr = static_cast<float>(sr + static_cast<long double>(f) * blobs[i].red);
+          if (colour) {
+            sg = static_cast<float>(sg + static_cast<long double>(f) * blobs[i].green);
+            sb = static_cast<float>(sb + static_cast<long double>(f) * blobs[i].blue);
+          }
+        }
+        const uint8_t r = clampChannel(sr);
         if (colour) {
-          sg = static_cast<float>(sg + static_cast<long double>(f) * blobs[i].green);
-          sb = static_cast<float>(sb + static_cast<long double>(f) * blobs[i].blue);
+          writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
+        } else {
+          writePixel(layer, x, y, Rgb{r, r, r});
         }
       }
-      const uint8_t r = clampChannel(sr);
-      if (colour) {
-        writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
-      } else {
-        writePixel(layer, x, y, Rgb{r, r, r});
-      }
     }
-  }
+  });
 }
 
 void mandelBrot(int layer, float x0, float width, float y0, float height, float limit) {

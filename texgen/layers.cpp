@@ -1,12 +1,13 @@
 // layers.cpp — the generator's state, its random generator, sampling helpers and histories.
 #include "texgen/layers.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "texgen/dispatch.h"
 #include "texgen/generators.h"
+#include "texgen/single_rounding.h"
 
 int32_t layerWidth = 0;
 int32_t layerHeight = 0;
@@ -44,7 +45,16 @@ long double libraryCos(long double x) { return std::cos(x); }
 
 float cosineWeight(float f) {
   const long double pi = TexPi;
-  return static_cast<float>((1.0L - fpuCos(f * pi)) * 0.5L);
+  auto exact = [f, pi] { return (1.0L - fpuCos(f * pi)) * 0.5L; };
+  // Every sampled pixel takes two of these. For a fraction, f * pi (two singles) is exact in
+  // double, and the double cosine and the extended one both lie within a few 2^-64 of the
+  // true cosine, so the double expression is within CosineWeightBound of the extended one;
+  // singleOf then takes the extended path only where a single's rounding boundary is that
+  // close. Outside 0..1 the extended cosine's own range reduction differs from the library's.
+  if (!(f >= 0.0f && f <= 1.0f)) return static_cast<float>(exact());
+  constexpr double CosineWeightBound = 0x1p-50;
+  const double a = static_cast<double>(f) * static_cast<double>(TexPi);
+  return singleOf((1.0 - std::cos(a)) * 0.5, CosineWeightBound, exact);
 }
 
 BlendWeights combineWeights(float wx, float wy) {

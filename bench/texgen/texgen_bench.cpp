@@ -69,7 +69,12 @@ void BM_ReplayProductionRecipe(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_ReplayProductionRecipe)->Unit(benchmark::kMillisecond);
+// Wall time is the figure (the operations share their rows with a second thread); the CPU
+// column is the whole process's, so it shows the work done on both.
+BENCHMARK(BM_ReplayProductionRecipe)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Typical fields of every operation (sources 0 and 1, destination 2).
 std::vector<Entry> OperationSamples() {

@@ -292,6 +292,47 @@ TEST(HwlEncode, RoundTripsStayWithinTheQuantisationError) {
   }
 }
 
+// A picture with three equal channels is its own grey plane: the luma formula misses 67 of
+// the 256 levels in the last bit, which moves the band maxima, the scale tables and so the
+// whole file. A colour picture written as grey still takes the luma.
+TEST(HwlEncode, GreyPictureIsEncodedFromItsOwnValues) {
+  constexpr int Width = 32, Height = 16;  // every level once, some twice
+  Bytes greyRgb(size_t(Width * Height * 3)), colourRgb(greyRgb.size());
+  std::vector<double> values(size_t(Width * Height)), luma(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const uint8_t v = uint8_t(i * 7 % 256);
+    greyRgb[3 * i] = greyRgb[3 * i + 1] = greyRgb[3 * i + 2] = v;
+    values[i] = v;
+    colourRgb[3 * i] = v;
+    colourRgb[3 * i + 1] = uint8_t(255 - v);
+    colourRgb[3 * i + 2] = uint8_t(v / 2);
+    luma[i] = 0.3 * v + 0.59 * (255 - v) + 0.11 * (v / 2);
+  }
+  HwlEncoderSettings settings;
+  settings.grey = true;
+  settings.levels = 2;
+  settings.valueBits[0] = 7;
+  // What a writer that starts from the plane itself produces.
+  auto straight = [&](std::vector<double> plane) {
+    ForwardWavelet(plane.data(), plane.data(), Width, Height, Width, Height, settings.levels);
+    std::vector<int32_t> coefficients(plane.size());
+    double scales[3][HwlScaleTableSize] = {};
+    QuantisePlane(plane.data(), coefficients.data(), Width, Height, settings.levels,
+                  settings.valueBits[0], scales[0]);
+    const int32_t* planes[3] = {coefficients.data(), coefficients.data(), coefficients.data()};
+    const double* tables[3] = {scales[0], scales[1], scales[2]};
+    std::ostringstream out;
+    WriteHwlStream(out, planes, Width, Height, HwlGreyBits, settings.levels, tables,
+                   settings.valueBits);
+    const std::string text = out.str();
+    return Bytes(text.begin(), text.end());
+  };
+  EXPECT_EQ(HwlGreyPlane(greyRgb.data(), values.size()), values);
+  EXPECT_EQ(Encode(greyRgb, Width, Height, settings), straight(values));
+  EXPECT_EQ(HwlGreyPlane(colourRgb.data(), luma.size()), luma);
+  EXPECT_EQ(Encode(colourRgb, Width, Height, settings), straight(luma));
+}
+
 TEST(HwlEncode, BadArgumentsAndUnwritableFilesAreRefused) {
   ScratchDir dir("refuse");
   const std::vector<int32_t> plane(16, 0);

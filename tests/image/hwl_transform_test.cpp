@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "image/hwl_bands.h"
 #include "image/hwl_transform.h"
 
 namespace {
@@ -178,6 +179,26 @@ TEST(HwlTransform, DequantiseScalesEachBandAndZeroScalesGiveZeros) {
   }
 }
 
+// The decoder dequantises row by row; the band layout says which factor each position takes.
+TEST(HwlTransform, DequantiseAgreesWithTheBandLayout) {
+  struct Row { int w, h, levels; };
+  const Row rows[] = {{8, 8, 0}, {32, 16, 2}, {16, 64, 3}, {64, 64, 4}};
+  const std::vector<double> scales = {1, 3, 0, 7, 11, 13};
+  for (const Row& row : rows) {
+    std::vector<int32_t> coefficients(size_t(row.w * row.h));
+    for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = int32_t(i % 37) - 18;
+    std::vector<double> want(coefficients.size(), -1), plane(coefficients.size(), -1);
+    for (int band = 0; band <= row.levels + 1; ++band) {
+      const double f = scales[size_t(band)] != 0 ? 1 / scales[size_t(band)] : 0;
+      HwlForEachRowOfBand(row.w, row.h, row.levels, band, [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x) want[size_t(y * row.w + x)] = coefficients[size_t(y * row.w + x)] * f;
+      });
+    }
+    DequantisePlane(coefficients.data(), plane.data(), row.w, row.h, row.levels, scales.data());
+    EXPECT_EQ(plane, want) << row.w << "x" << row.h << " L " << row.levels;
+  }
+}
+
 TEST(HwlTransform, ColourUsesTheSevenDigitConstants) {
   struct Row { double y, u, v, r, g, b; };
   const Row rows[] = {
@@ -215,7 +236,8 @@ TEST(HwlTransform, ColourPixelsAreBlueGreenRedThenZero) {
 TEST(HwlTransform, OnePassColourMatchesTheTwoSteps) {
   std::mt19937 random(9);
   std::uniform_real_distribution<double> luma(-20, 280), difference(-150, 150);
-  const size_t count = 4096;
+  // Not a multiple of any vector width, so the loop's tail is compared too.
+  const size_t count = 4099;
   std::vector<double> y(count), u(count), v(count), r(count), g(count), b(count);
   for (size_t i = 0; i < count; ++i) {
     // Every 16th sample sits on a rounding tie of its red byte.
@@ -223,6 +245,14 @@ TEST(HwlTransform, OnePassColourMatchesTheTwoSteps) {
     u[i] = difference(random);
     v[i] = i % 16 == 0 ? 0 : difference(random);
   }
+  // Values no picture should give, which must still clamp the same way.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  y[1] = nan;
+  y[2] = inf;
+  y[3] = -inf;
+  u[4] = 1e300;
+  v[count - 1] = -1e300;
   std::vector<uint8_t> twoSteps(count * 4), onePass(count * 4);
   YuvToRgb(y.data(), u.data(), v.data(), r.data(), g.data(), b.data(), count);
   PlanesToPixels(r.data(), g.data(), b.data(), twoSteps.data(), count);

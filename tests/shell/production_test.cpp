@@ -41,6 +41,8 @@ TEST(Production, LoadsInOrderWithItsProgressFramesAndFreesEverything) {
   fs::path old = fs::current_path();
   fs::current_path(fs::path(CL_SOURCE_DIR) / "demo");
   PlatformUseOffscreen();
+  // As the program does it: the pictures decode on worker threads from before the window.
+  StartDecodingStartupPictures();
   ASSERT_TRUE(CreateGLWindow("Copper Lantern", 320, 240, 32, false));
   InitLoadingScreen();
   ProgressShownHook = RecordProgress;

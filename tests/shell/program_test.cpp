@@ -68,3 +68,43 @@ TEST(Program, UnwritableErrorFileIsTheErrorReportWithExit217) {
   EXPECT_FALSE(fs::exists(dir / "gone"));
   fs::remove_all(dir);
 }
+
+// The pictures decode on worker threads, later files often before earlier ones; the failure
+// reported is still the first file in loading order that fails, with that file's own message
+// and exit code.
+TEST(Program, DamagedPicturesReportTheFirstFailingFileInLoadingOrder) {
+  struct Row {
+    const char* what;
+    const char* missing;      // removed
+    const char* undecodable;  // levels byte set to 17
+    int code;
+    const char* report;       // in standard error (217) or error.txt (1)
+  };
+  const Row rows[] = {
+      {"missing before undecodable", "data/text2_3.hwl", "data/text7_1.hwl", 217,
+       "data/text2_3.hwl: File not found"},
+      {"undecodable before missing", "data/glare.hwl", "data/text2_3.hwl", 1,
+       "vlmTexture\r\nCould not load Texture"},
+      {"the loading picture first", "data/flare.hwl", "data/loading.hwl", 1,
+       "vlmTexture\r\nCould not load Texture"},
+  };
+  for (const Row& row : rows) {
+    fs::path dir = FreshDir("damaged");
+    fs::copy(fs::path(CL_SOURCE_DIR) / "demo", dir, fs::copy_options::recursive);
+    fs::remove(dir / row.missing);
+    {
+      std::fstream picture(dir / row.undecodable, std::ios::in | std::ios::out | std::ios::binary);
+      picture.seekp(8);
+      picture.put(char(17));
+    }
+    Outcome run = RunIn(dir, "--shots 0 --out shots");
+    EXPECT_EQ(run.code, row.code) << row.what;
+    std::ifstream in(dir / "error.txt", std::ios::binary);
+    const std::string errorText((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+    const std::string& report = row.code == 217 ? run.err : errorText;
+    EXPECT_NE(report.find(row.report), std::string::npos) << row.what << ": " << report;
+    EXPECT_EQ(fs::exists(dir / "error.txt"), row.code == 1) << row.what;
+    fs::remove_all(dir);
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "layer_fixture.h"
 #include "texgen/filters.h"
+#include "texgen/generators.h"
 #include "texgen/layers.h"
 
 namespace {
@@ -245,3 +246,32 @@ TEST_F(Filters, SameLayerAsSourceAndDestination) {
 }
 
 }  // namespace
+
+// The operations that share their rows between two threads (from 64 rows up), in one chain at
+// the production's size, each step's layers hashed (values of the single-threaded build): a
+// row computed from another band's output, or a band boundary off by one, shows here.
+TEST(RowBandGolden, ChainAt256) {
+  initLayers(256, 256);
+  randSeed = 0;
+  FillPattern(0);
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    uint64_t hash;
+  } steps[] = {
+      {"blobsLayer colour", [] { blobsLayer(1, 4711, 12, true); }, 0xabf8273052a98ee4ull},
+      {"blobsLayer grey", [] { blobsLayer(2, 99, 16, false); }, 0x8728d33b6c122c7eull},
+      {"particle", [] { particle(3, 0.9f); }, 0x8c22acce836581bbull},
+      {"embossLayer", [] { embossLayer(0, 4); }, 0x56a387340ee5b2cfull},
+      {"blurLayer", [] { blurLayer(4, 4); }, 0x0ca15c2d99a38f37ull},
+      {"sharpenLayer", [] { sharpenLayer(0, 2); }, 0x2c7e78173a7b3311ull},
+      {"edgeHLayer", [] { edgeHLayer(1, 3); }, 0xeb4f6929dd30ed03ull},
+      {"edgeVLayer", [] { edgeVLayer(0, 3); }, 0xcda2e3fbaee7fb00ull},
+      {"medianLayer", [] { medianLayer(2, 2); }, 0x2ce4edf568e7e530ull},
+  };
+  for (const auto& step : steps) {
+    step.run();
+    EXPECT_EQ(LayersHash(), step.hash) << step.what;
+  }
+  freeLayers();
+}

@@ -84,6 +84,25 @@ TEST(CosineBlend, WeightsOfFractions) {
   }
 }
 
+// The weight takes a double cosine where that provably rounds to the same single; the
+// extended formula is the reference, over fractions from the tiny to the whole range and a
+// few values outside it.
+TEST(CosineBlend, WeightEqualsTheExtendedFormula) {
+  auto reference = [](float f) {
+    return static_cast<float>((1.0L - fpuCos(f * static_cast<long double>(TexPi))) * 0.5L);
+  };
+  std::vector<float> fractions = {0.0f, 1.0f, 0.5f, -0.0f, -0.25f, 1.5f, 3e7f, 1e-30f,
+                                  std::numeric_limits<float>::denorm_min()};
+  for (uint32_t i = 0; i <= (1u << 20); ++i) fractions.push_back(float(i) / float(1u << 20));
+  for (float f = 1e-12f; f < 1.0f; f *= 1.001f) fractions.push_back(f);
+  size_t wrong = 0;
+  for (float f : fractions) {
+    const float got = cosineWeight(f), want = reference(f);
+    wrong += std::memcmp(&got, &want, sizeof got) != 0;  // bits, so -0 and NaN count too
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(CosineBlend, FixedPointPathEqualsExtendedArithmetic) {
   uint32_t state = 2463534242u;
   auto next = [&state]() {

@@ -19,11 +19,13 @@ double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_
   const size_t count = size_t(source.width) * size_t(source.height);
   double squares = 0;
   size_t samples = 0;
+  // Grey is measured against the plane the encoder started from.
+  const std::vector<double> greyPlane =
+      grey ? HwlGreyPlane(source.rgb.data(), count) : std::vector<double>();
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* rgb = &source.rgb[3 * i];
     if (grey) {
-      const double luma = 0.3 * rgb[0] + 0.59 * rgb[1] + 0.11 * rgb[2];
-      const double error = double(decoded[i]) - HwlSampleToByte(luma);
+      const double error = double(decoded[i]) - HwlSampleToByte(greyPlane[i]);
       squares += error * error;
       ++samples;
       continue;

@@ -14,7 +14,7 @@ struct EncodeResult {
 };
 
 // Peak signal-to-noise ratio of decoded pixels (HWL memory layout) against the source: over
-// red, green and blue for colour, over the luma for grey. Infinite for identical pictures.
+// red, green and blue for colour, over HwlGreyPlane for grey. Infinite for identical pictures.
 double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_t>& decoded);
 
 // Encodes, decodes the file again and measures it. Throws std::invalid_argument for settings
