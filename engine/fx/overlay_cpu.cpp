@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,7 @@ void DrawOverCapture(GLuint texture) {
   glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
 }
+
 // Builds the rasteriser's code for the path's states before the first frame needs it.
 void WarmCpuOverlay();
 }  // namespace
