@@ -51,7 +51,8 @@ void MergeHighRateEvents() {
   SDL_PumpEvents();
   constexpr int Batch = 64;
   SDL_Event events[Batch];
-  std::vector<SDL_Event> kept;
+  static std::vector<SDL_Event> kept;  // kept between frames so a frame allocates nothing
+  kept.clear();
   SDL_Event newest = {};
   int merged = 0;
   for (;;) {

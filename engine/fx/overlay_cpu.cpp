@@ -61,7 +61,6 @@ void InitCpuOverlay(int32_t captureSize) {
   WarmCpuOverlay();
 }
 
-
 void DoneCpuOverlay() {
   FreeRenderTarget(composite);
   composite = nullptr;
@@ -112,7 +111,6 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (count > 0) glColor4f(1, 1, 1, layers[count - 1].alpha);
 }
-
 
 namespace {
 // The first capture, read-back, upload and quad under each depth setting make the software

@@ -64,8 +64,9 @@ void CallJumpedStarts(const Timeline& timeline, int32_t t) {
   int64_t s = std::max<int64_t>(previousClock + 1, 0);
   while (s < t) {
     SceneProc proc = timeline.StartSlots[s];
+    // A run is followed no further than slot t: reaching it is all that decides.
     int64_t end = s;
-    while (end + 1 <= TimelineCapacity && timeline.StartSlots[end + 1] == proc) ++end;
+    while (end < t && timeline.StartSlots[end + 1] == proc) ++end;
     bool landedBefore = s > 0 && s - 1 == previousClock && timeline.StartSlots[s - 1] == proc;
     if (RunsSomething(proc) && !landedBefore && end < t) proc();
     s = end + 1;
