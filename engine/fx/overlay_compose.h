@@ -25,9 +25,9 @@ struct ComposeFrame {
   int32_t textureSize;  // side of the square texture the texture coordinates refer to
 };
 
-// Which inner loop blends a run of pixels: the plain one is the reference; Simd uses AVX2 where
-// the processor has it and is otherwise the plain one.
-enum class ComposeKernel { Plain, Simd };
+// Which inner loop blends a run of pixels: the plain one is the reference, the vector ones give
+// its bytes; Fastest is the widest this processor has. A loop the processor lacks runs as plain.
+enum class ComposeKernel { Plain, Avx2, Avx512, Fastest };
 
 // out = the frame with every layer blended over it in order. Rows are split between the calling
 // thread and `threads - 1` others. `out` holds width * height pixels and must not overlap the
@@ -35,5 +35,5 @@ enum class ComposeKernel { Plain, Simd };
 void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_t count,
                    uint32_t* out, ComposeKernel kernel, int threads);
 
-// True when the Simd kernel runs vector code on this processor.
-bool ComposeHasSimd();
+// True when this processor runs the kernel's own loop (always for Plain and Fastest).
+bool ComposeHasKernel(ComposeKernel kernel);

@@ -86,6 +86,53 @@ bool CpuCaptureFrame() {
   return true;
 }
 
+bool CpuRedrawIsACopy() {
+  // Anything that could colour, drop or move the quad's fragments.
+  for (GLenum state : {GL_BLEND, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST, GL_STENCIL_TEST,
+                       GL_SCISSOR_TEST, GL_CULL_FACE, GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE,
+                       GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_1D})
+    if (glIsEnabled(state)) return false;
+  GLboolean colourMask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+  for (GLboolean on : colourMask)
+    if (!on) return false;
+  GLint polygonMode[2];
+  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+  if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
+  GLint environment = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+  if (environment != GL_MODULATE && environment != GL_REPLACE) return false;
+  GLfloat textureMatrix[16];
+  glGetFloatv(GL_TEXTURE_MATRIX, textureMatrix);
+  for (int i = 0; i < 16; ++i)
+    if (textureMatrix[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
+  if (!glIsEnabled(GL_DEPTH_TEST)) return true;
+  // The quad lies at depth one half and is tested against the clear value, which the clear
+  // writes only with depth writes on.
+  GLboolean depthWrites = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  if (!depthWrites) return false;
+  GLfloat range[2], cleared = 0;
+  GLint test = 0;
+  glGetFloatv(GL_DEPTH_RANGE, range);
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &cleared);
+  glGetIntegerv(GL_DEPTH_FUNC, &test);
+  return range[0] == 0 && range[1] == 1 && cleared == 1 &&
+         (test == GL_LESS || test == GL_LEQUAL || test == GL_NOTEQUAL || test == GL_ALWAYS);
+}
+
+void CpuRedrawDepth() {
+  if (glIsEnabled(GL_DEPTH_TEST)) {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawCaptureQuad(CaptureTarget->glName);
+    glPopAttrib();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  }
+}
+
 bool CpuCapturePending() { return pending; }
 
 void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar) {
@@ -93,7 +140,7 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   pending = false;
   const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize};
   uint32_t* out = reinterpret_cast<uint32_t*>(composite->buffer);
-  ComposeLayers(source, layers, count, out, ComposeKernel::Simd, ComposeThreads());
+  ComposeLayers(source, layers, count, out, ComposeKernel::Fastest, ComposeThreads());
 
   glBindTexture(GL_TEXTURE_2D, composite->glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -14,6 +14,15 @@ void DoneCpuOverlay();
 // False, with nothing done, when the blur's one opaque quad could not stand for the redraw and
 // its layers (blending on during the redraw); the capture then copies the GL way.
 bool CpuCaptureFrame();
+// True when the capture's redraw would put back exactly the colours the frame buffer holds
+// after a CPU capture: nothing in the GL state changes what a white, opaque, unblended quad
+// copying the capture texel for pixel writes, and the quad passes the depth test against the
+// cleared depth. The capture then keeps the colours where they are and only redraws depth.
+bool CpuRedrawIsACopy();
+// After a capture whose redraw is a copy: the redraw's quad with colour writes off, so the depth
+// buffer ends as the redraw leaves it.
+// Leaves the capture texture bound, as the redraw does.
+void CpuRedrawDepth();
 // True between a CPU capture and the blur that uses its read-back.
 bool CpuCapturePending();
 // Draws the pending capture's frame with the given layers blended in over the redraw, leaving

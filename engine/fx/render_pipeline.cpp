@@ -40,13 +40,18 @@ float CaptureV() { return float((long double)WindowHeight / CaptureSize); }
 void CaptureAndRedraw(RenderPipeline*) {
   assert(CaptureTarget && "CaptureAndRedraw before InitRenderPipeline");
   glEnable(GL_TEXTURE_2D);
-  if (!(OverlayOnCpu && CpuCaptureFrame())) {
+  const bool onCpu = OverlayOnCpu && CpuCaptureFrame();
+  if (!onCpu) {
     glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
     // A window smaller than S leaves part of the copied block outside the frame buffer; only
     // the u x v corner that the window filled is ever drawn.
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, CaptureSize, CaptureSize, 0);
   }
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Clearing the colours and drawing them back from the copy changes no pixel when the redraw
+  // is a plain copy; on a software rasteriser it costs a full-window textured fill, so the CPU
+  // path keeps the colours and redraws only the depth.
+  const bool inPlace = onCpu && CpuRedrawIsACopy();
+  glClear(inPlace ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -55,7 +60,10 @@ void CaptureAndRedraw(RenderPipeline*) {
   glLoadIdentity();
 
   glColor4f(1, 1, 1, 1);
-  DrawCaptureQuad(CaptureTarget->glName);
+  if (inPlace)
+    CpuRedrawDepth();
+  else
+    DrawCaptureQuad(CaptureTarget->glName);
   glDisable(GL_TEXTURE_2D);
 }
 

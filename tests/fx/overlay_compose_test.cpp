@@ -53,8 +53,11 @@ std::vector<uint32_t> Compose(const Picture& p, const std::vector<ComposeLayer>&
 }
 }  // namespace
 
-TEST(OverlayCompose, VectorLoopGivesThePlainLoopsBytes) {
-  if (!ComposeHasSimd()) GTEST_SKIP() << "no AVX2 on this processor: both loops are the plain one";
+TEST(OverlayCompose, VectorLoopsGiveThePlainLoopsBytes) {
+  std::vector<ComposeKernel> kernels;
+  for (ComposeKernel kernel : {ComposeKernel::Avx2, ComposeKernel::Avx512})
+    if (ComposeHasKernel(kernel)) kernels.push_back(kernel);
+  if (kernels.empty()) GTEST_SKIP() << "no vector loop runs on this processor";
   struct Row {
     std::string name;
     int32_t width, height;
@@ -79,8 +82,11 @@ TEST(OverlayCompose, VectorLoopGivesThePlainLoopsBytes) {
       layers.push_back(Layer(picture, row.inset * i, row.degrees * i, row.dx * i, row.dy * i,
                              row.alpha * float(6 - i) / 5));
     const std::vector<uint32_t> plain = Compose(picture, layers, ComposeKernel::Plain, 1);
-    EXPECT_EQ(Compose(picture, layers, ComposeKernel::Simd, 1), plain);
-    EXPECT_EQ(Compose(picture, layers, ComposeKernel::Simd, 3), plain);
+    for (ComposeKernel kernel : kernels) {
+      SCOPED_TRACE(kernel == ComposeKernel::Avx2 ? "AVX2" : "AVX-512");
+      EXPECT_EQ(Compose(picture, layers, kernel, 1), plain);
+      EXPECT_EQ(Compose(picture, layers, kernel, 3), plain);
+    }
   }
 }
 
@@ -89,7 +95,7 @@ TEST(OverlayCompose, UnshrunkOpaqueLayerGivesTheFrameBack) {
   // alpha at 255 and the layer's at 1 the layer replaces every pixel by itself.
   Picture picture = RandomPicture(160, 120, 3);
   for (uint32_t& p : picture.pixels) p |= 0xff000000u;
-  for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Simd})
+  for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Fastest})
     EXPECT_EQ(Compose(picture, {Layer(picture, 0, 0, 0, 0, 1)}, kernel, 2), picture.pixels);
 }
 
@@ -103,6 +109,6 @@ TEST(OverlayCompose, AShiftedLayerCoversOnlyThePixelsInsideItsQuad) {
   auto at = [&](int x, int y) { return size_t(picture.height - 1 - y) * picture.width + x; };
   for (int y = dy; y < picture.height; ++y)
     for (int x = dx; x < picture.width; ++x) want[at(x, y)] = picture.pixels[at(x - dx, y - dy)];
-  for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Simd})
+  for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Fastest})
     EXPECT_EQ(Compose(picture, {Layer(picture, 0, 0, dx, dy, 1)}, kernel, 2), want);
 }

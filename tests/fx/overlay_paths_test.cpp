@@ -168,6 +168,57 @@ TEST_P(OverlayPaths, CpuBlursMatchTheGlBlurs) {
   }
 }
 
+// The capture alone: where its redraw is a plain copy the CPU path keeps the colours in place
+// and redraws only depth; under states that would change the copy it draws the quad as GL
+// does. Either way every byte of colour and depth is the GL path's.
+TEST_P(OverlayPaths, CaptureLeavesTheGlPathsColoursAndDepthExactly) {
+  struct Row {
+    std::string name;
+    std::function<void()> state;
+  };
+  const Row rows[] = {
+      {"depth test on", [] {}},
+      {"depth test off", [] { glDisable(GL_DEPTH_TEST); }},
+      {"depth writes off", [] { glDepthMask(GL_FALSE); }},
+      {"depth test failing", [] { glDepthFunc(GL_GREATER); }},
+      {"lighting on", [] { glEnable(GL_LIGHTING); }},
+      {"scissored", [] {
+         glEnable(GL_SCISSOR_TEST);
+         glScissor(10, 20, 100, 50);
+       }},
+      {"outlines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+      {"decal texture", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL); }},
+  };
+  auto render = [&](OverlayChoice path, const Row& row) {
+    OverlayRequest = path;
+    InitRenderPipeline(S);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearColor(0.1f, 0.2f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawTestPicture();
+    row.state();
+    CaptureAndRedraw(MainPipeline);
+    glPopAttrib();
+    const int w = WindowWidth, h = WindowHeight;
+    std::pair<std::vector<uint8_t>, std::vector<uint32_t>> frame = {
+        std::vector<uint8_t>(size_t(w) * h * 4), std::vector<uint32_t>(size_t(w) * h)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.first.data());
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, frame.second.data());
+    DoneRenderPipeline();
+    return frame;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto gl = render(OverlayChoice::Gl, row);
+    const auto cpu = render(OverlayChoice::Cpu, row);
+    EXPECT_TRUE(gl.first == cpu.first) << "colours differ";
+    EXPECT_TRUE(gl.second == cpu.second) << "depths differ";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, OverlayPaths,
                          ::testing::Values(std::make_pair(640, 480), std::make_pair(320, 240),
                                            std::make_pair(1024, 768), std::make_pair(333, 257)),

@@ -1,0 +1,154 @@
+// overlay_compose_avx512.cpp — the layer loops sixteen pixels at a time; the last pixels of a
+// run go through the same lanes under a mask.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics pass an undefined operand that its own flow analysis then reports.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "engine/fx/overlay_compose_loops.h"
+
+namespace {
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Div255x16(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i ClampTo16(__m512i v, __m512i last) {
+  return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), last);
+}
+
+// floor(v) as integers.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i FloorToInt(__m512 v) {
+  return _mm512_cvttps_epi32(_mm512_roundscale_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16(__m512i a, __m512i b, __m512i w) {
+  const __m512i inverse = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
+  const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, inverse), _mm512_mullo_epi16(b, w));
+  return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Unpack16(__m512i v, int half) {
+  const __m512i zero = _mm512_setzero_si512();
+  return half == 0 ? _mm512_unpacklo_epi8(v, zero) : _mm512_unpackhi_epi8(v, zero);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i SpreadWeight16(__m512i weights,
+                                                                          int half) {
+  const __m512i low =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+  const __m512i high = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+  return _mm512_shuffle_epi8(weights, half == 0 ? low : high);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline void BlendSixteen(uint32_t* at, __mmask16 lanes,
+                                                                     const __m512i (&texels)[2],
+                                                                     __m512i alpha8) {
+  const __m512i spreadAlpha =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
+  const __m512i d = _mm512_maskz_loadu_epi32(lanes, at);
+  __m512i halves[2];
+  for (int half = 0; half < 2; ++half) {
+    const __m512i a =
+        Div255x16(_mm512_mullo_epi16(_mm512_shuffle_epi8(texels[half], spreadAlpha), alpha8));
+    const __m512i v = _mm512_mask_blend_epi16(0x88888888u, texels[half], a);
+    const __m512i kept = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
+    halves[half] = _mm512_adds_epu16(Div255x16(_mm512_mullo_epi16(v, a)),
+                                     Div255x16(_mm512_mullo_epi16(Unpack16(d, half), kept)));
+  }
+  _mm512_mask_storeu_epi32(at, lanes, _mm512_packus_epi16(halves[0], halves[1]));
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFrame& frame,
+                                                                const Run& run, uint32_t* row) {
+  const int32_t w = frame.width, h = frame.height;
+  const __m512 step = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512 x0f = _mm512_set1_ps(run.texelX0), xStep = _mm512_set1_ps(run.texelXStep);
+  const __m512 y0f = _mm512_set1_ps(run.texelY0), yStep = _mm512_set1_ps(run.texelYStep);
+  const __m512i low8 = _mm512_set1_epi32(255);
+  const __m512i lastColumn = _mm512_set1_epi32(w - 1), lastRow = _mm512_set1_epi32(h - 1);
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  const __m512i stride = _mm512_set1_epi32(w);
+  const __m512i alpha8 = _mm512_set1_epi16(int16_t(run.alpha8));
+  const int* pixels = reinterpret_cast<const int*>(frame.pixels);
+
+  for (int32_t x = run.begin; x < run.end; x += 16) {
+    const __mmask16 lanes =
+        run.end - x >= 16 ? __mmask16(0xffff) : __mmask16((1u << (run.end - x)) - 1);
+    const __m512 xs = _mm512_add_ps(_mm512_set1_ps(float(x)), step);
+    const __m512 sx = _mm512_add_ps(x0f, _mm512_mul_ps(xStep, xs));
+    const __m512 sy = _mm512_add_ps(y0f, _mm512_mul_ps(yStep, xs));
+    const __m512i fx = FloorToInt(sx), fy = FloorToInt(sy);
+    const __m512i cx = _mm512_srai_epi32(fx, 8), cy = _mm512_srai_epi32(fy, 8);
+    const __m512i wx = _mm512_and_si512(fx, low8), wy = _mm512_and_si512(fy, low8);
+    const __m512i xa = ClampTo16(cx, lastColumn),
+                  xb = ClampTo16(_mm512_add_epi32(cx, one), lastColumn);
+    const __m512i ya = _mm512_mullo_epi32(ClampTo16(cy, lastRow), stride);
+    const __m512i yb = _mm512_mullo_epi32(ClampTo16(_mm512_add_epi32(cy, one), lastRow), stride);
+    const __m512i p00 =
+        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(ya, xa), pixels, 4);
+    const __m512i p10 =
+        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(ya, xb), pixels, 4);
+    const __m512i p01 =
+        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(yb, xa), pixels, 4);
+    const __m512i p11 =
+        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(yb, xb), pixels, 4);
+    __m512i texels[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m512i wy16 = SpreadWeight16(wy, half);
+      const __m512i left = Lerp16(Unpack16(p00, half), Unpack16(p01, half), wy16);
+      const __m512i right = Lerp16(Unpack16(p10, half), Unpack16(p11, half), wy16);
+      texels[half] = Lerp16(left, right, SpreadWeight16(wx, half));
+    }
+    BlendSixteen(row + x, lanes, texels, alpha8);
+  }
+}
+
+// An upright layer's run sixteen pixels at a time, as BlendUprightRunAvx2.
+__attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const ComposeFrame& frame,
+                                                                       const LayerMap& map,
+                                                                       const Run& run,
+                                                                       uint32_t* row,
+                                                                       uint32_t* mixed) {
+  const int32_t w = frame.width, h = frame.height;
+  const int32_t fy = int32_t(std::floor(run.texelY0));
+  const int32_t ya = std::clamp(fy >> 8, 0, h - 1), yb = std::clamp((fy >> 8) + 1, 0, h - 1);
+  const uint32_t* top = frame.pixels + size_t(ya) * w;
+  const uint32_t* bottom = frame.pixels + size_t(yb) * w;
+  const int32_t* columnA = map.columnA.data();
+  const int32_t* columnB = map.columnB.data();
+  const int32_t* weight = map.columnWeight.data();
+
+  const int32_t from = std::min(columnA[run.begin], columnA[run.end - 1]);
+  const int32_t to = std::max(columnB[run.begin], columnB[run.end - 1]) + 1;
+  const __m512i wy16 = _mm512_set1_epi16(int16_t(fy & 255));
+  for (int32_t x = from; x < to; x += 16) {
+    const __mmask16 lanes = to - x >= 16 ? __mmask16(0xffff) : __mmask16((1u << (to - x)) - 1);
+    const __m512i a = _mm512_maskz_loadu_epi32(lanes, top + x);
+    const __m512i b = _mm512_maskz_loadu_epi32(lanes, bottom + x);
+    const __m512i low = Lerp16(Unpack16(a, 0), Unpack16(b, 0), wy16);
+    const __m512i high = Lerp16(Unpack16(a, 1), Unpack16(b, 1), wy16);
+    _mm512_mask_storeu_epi32(mixed + x, lanes, _mm512_packus_epi16(low, high));
+  }
+
+  const __m512i alpha8 = _mm512_set1_epi16(int16_t(run.alpha8));
+  const __m512i zero = _mm512_setzero_si512();
+  const int* source = reinterpret_cast<const int*>(mixed);
+  for (int32_t x = run.begin; x < run.end; x += 16) {
+    const __mmask16 lanes =
+        run.end - x >= 16 ? __mmask16(0xffff) : __mmask16((1u << (run.end - x)) - 1);
+    const __m512i ia = _mm512_maskz_loadu_epi32(lanes, columnA + x);
+    const __m512i ib = _mm512_maskz_loadu_epi32(lanes, columnB + x);
+    const __m512i wx = _mm512_maskz_loadu_epi32(lanes, weight + x);
+    const __m512i pa = _mm512_mask_i32gather_epi32(zero, lanes, ia, source, 4);
+    const __m512i pb = _mm512_mask_i32gather_epi32(zero, lanes, ib, source, 4);
+    const __m512i texels[2] = {Lerp16(Unpack16(pa, 0), Unpack16(pb, 0), SpreadWeight16(wx, 0)),
+                               Lerp16(Unpack16(pa, 1), Unpack16(pb, 1), SpreadWeight16(wx, 1))};
+    BlendSixteen(row + x, lanes, texels, alpha8);
+  }
+}
