@@ -77,9 +77,13 @@ bool CpuCaptureFrame() {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
   // The capture texture holds the frame for anyone who reads it later, as on the GL path. Only
-  // the window's corner is copied: the rest of the block lies outside the frame buffer.
+  // the window's corner is filled: the rest of the block lies outside the frame buffer. From
+  // the read-back, which a software rasteriser takes in well under half the time of a copy
+  // from the frame buffer.
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
   pending = true;
   pendingWidth = w;
   pendingHeight = h;

@@ -170,7 +170,8 @@ TEST_P(OverlayPaths, CpuBlursMatchTheGlBlurs) {
 
 // The capture alone: where its redraw is a plain copy the CPU path keeps the colours in place
 // and redraws only depth; under states that would change the copy it draws the quad as GL
-// does. Either way every byte of colour and depth is the GL path's.
+// does. Either way every byte of colour and depth, and of the frame in the capture texture, is
+// the GL path's.
 TEST_P(OverlayPaths, CaptureLeavesTheGlPathsColoursAndDepthExactly) {
   struct Row {
     std::string name;
@@ -207,6 +208,13 @@ TEST_P(OverlayPaths, CaptureLeavesTheGlPathsColoursAndDepthExactly) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.first.data());
     glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, frame.second.data());
+    // The capture texture's window corner: the frame, for anyone who reads it later.
+    std::vector<uint8_t> texture(size_t(S) * S * 4);
+    glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.data());
+    for (int y = 0; y < h; ++y)
+      frame.first.insert(frame.first.end(), texture.begin() + ptrdiff_t(y) * S * 4,
+                         texture.begin() + (ptrdiff_t(y) * S + w) * 4);
     DoneRenderPipeline();
     return frame;
   };
@@ -214,7 +222,7 @@ TEST_P(OverlayPaths, CaptureLeavesTheGlPathsColoursAndDepthExactly) {
     SCOPED_TRACE(row.name);
     const auto gl = render(OverlayChoice::Gl, row);
     const auto cpu = render(OverlayChoice::Cpu, row);
-    EXPECT_TRUE(gl.first == cpu.first) << "colours differ";
+    EXPECT_TRUE(gl.first == cpu.first) << "colours or the capture texture differ";
     EXPECT_TRUE(gl.second == cpu.second) << "depths differ";
   }
 }
