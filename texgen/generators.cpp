@@ -29,6 +29,44 @@ void plasmaGrid(int layer, int step, uint32_t mask, bool colour) {
   }
 }
 
+// The interpolation pass where the cells tile the layer exactly (step divides both sides):
+// no cell overlaps another, so every pixel row is computed on its own, rows are shared
+// between two threads, and the blend weights of a position inside the cell come from one
+// table. The corners are read from a copy of the grid, so no thread reads a pixel another
+// writes.
+void plasmaInterpolateTiled(int layer, int step, const std::vector<float>& axisWeight) {
+  const int32_t cellsX = layerWidth / step;
+  const int32_t cellsY = layerHeight / step;
+  std::vector<Rgb> grid(static_cast<size_t>(cellsX) * cellsY);
+  for (int32_t cy = 0; cy < cellsY; ++cy)
+    for (int32_t cx = 0; cx < cellsX; ++cx) grid[cy * cellsX + cx] = readPixel(layer, cx * step, cy * step);
+  std::vector<FixedWeights> weights(static_cast<size_t>(step) * step);
+  forRowBands(step, [&](int32_t i0, int32_t i1) {
+    for (int32_t i = i0; i < i1; ++i)
+      for (int32_t j = 0; j < step; ++j)
+        weights[i * step + j] = fixedWeights(combineWeights(axisWeight[j], axisWeight[i]));
+  });
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const int32_t cy = y / step;
+      const Rgb* top = &grid[cy * cellsX];
+      const Rgb* bottom = &grid[((cy + 1) % cellsY) * cellsX];
+      const FixedWeights* row = &weights[static_cast<size_t>(y % step) * step];
+      uint8_t* out = pixelAt(layer, 0, y);
+      for (int32_t cx = 0; cx < cellsX; ++cx) {
+        const int32_t next = (cx + 1) % cellsX;
+        const Rgb c00 = top[cx], c10 = top[next], c01 = bottom[cx], c11 = bottom[next];
+        for (int32_t j = 0; j < step; ++j, out += 3) {
+          const Rgb c = blendFixed(c00, c10, c01, c11, row[j]);
+          out[0] = c.r;
+          out[1] = c.g;
+          out[2] = c.b;
+        }
+      }
+    }
+  });
+}
+
 // The interpolation pass: every cell blended from its four corners, which wrap so the
 // result tiles. Cells run in the grid's order; where step does not divide the size, the
 // wrapped cells overwrite earlier ones and that order decides the outcome.
@@ -38,6 +76,10 @@ void plasmaInterpolate(int layer, int step) {
   std::vector<float> axisWeight(static_cast<size_t>(step));
   for (int j = 0; j < step; ++j)
     axisWeight[j] = cosineWeight(static_cast<float>(static_cast<long double>(s) * j));
+  if (layerWidth % step == 0 && layerHeight % step == 0) {
+    plasmaInterpolateTiled(layer, step, axisWeight);
+    return;
+  }
   // A cell larger than the layer wraps onto itself: rows i and i + H (columns j and j + W)
   // land on the same pixels and the later one wins, so only the last H rows and W columns
   // of a cell can show. Skipping the others gives the same pixels at a fraction of the cost.

@@ -92,20 +92,22 @@ static bool weightFitsFixedPoint(float w) {
   return w == 0.0f || (w >= 0x1p-30f && w <= 1.0f);
 }
 
-Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
-  if (!(weightFitsFixedPoint(w.w00) && weightFitsFixedPoint(w.w10) &&
-        weightFitsFixedPoint(w.w01) && weightFitsFixedPoint(w.w11)))
-    return blendPixelsExtended(p00, p10, p01, p11, w);
+FixedWeights fixedWeights(const BlendWeights& w) {
+  FixedWeights f = {};
+  f.w = w;
+  f.exact = weightFitsFixedPoint(w.w00) && weightFitsFixedPoint(w.w10) &&
+            weightFitsFixedPoint(w.w01) && weightFitsFixedPoint(w.w11);
+  if (!f.exact) return f;
   constexpr double scale = 0x1p53;
-  const uint64_t k00 = static_cast<uint64_t>(w.w00 * scale);
-  const uint64_t k10 = static_cast<uint64_t>(w.w10 * scale);
-  const uint64_t k01 = static_cast<uint64_t>(w.w01 * scale);
-  const uint64_t k11 = static_cast<uint64_t>(w.w11 * scale);
-  auto blend = [=](uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
-    return static_cast<uint8_t>((a * k00 + b * k10 + c * k01 + d * k11) >> 53);
-  };
-  return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
-             blend(p00.b, p10.b, p01.b, p11.b)};
+  f.k00 = static_cast<uint64_t>(w.w00 * scale);
+  f.k10 = static_cast<uint64_t>(w.w10 * scale);
+  f.k01 = static_cast<uint64_t>(w.w01 * scale);
+  f.k11 = static_cast<uint64_t>(w.w11 * scale);
+  return f;
+}
+
+Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
+  return blendFixed(p00, p10, p01, p11, fixedWeights(w));
 }
 
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy) {
@@ -120,6 +122,21 @@ int64_t truncateToIntSlow(long double v) {
 }
 
 Rgb sampleLayer(int layer, float x, float y) {
+  SampleMemo memo;
+  return sampleLayer(layer, x, y, memo);
+}
+
+// The weight is a function of the fraction's value; comparing bit patterns keeps -0 and 0
+// apart and lets a NaN fraction miss, so the memo never answers for another value.
+static float memoWeight(bool& has, float& last, float& weight, float f) {
+  if (has && std::memcmp(&last, &f, sizeof f) == 0) return weight;
+  has = true;
+  last = f;
+  weight = cosineWeight(f);
+  return weight;
+}
+
+Rgb sampleLayer(int layer, float x, float y, SampleMemo& memo) {
   const int64_t ix = truncateToInt(x);
   const int64_t iy = truncateToInt(y);
   const int32_t x0 = static_cast<int32_t>(ix & widthMask);
@@ -128,8 +145,10 @@ Rgb sampleLayer(int layer, float x, float y) {
   const int32_t y1 = static_cast<int32_t>((iy + 1) & heightMask);
   const float fx = static_cast<float>(static_cast<long double>(x) - ix);
   const float fy = static_cast<float>(static_cast<long double>(y) - iy);
-  return cosineBlend(readPixel(layer, x0, y0), readPixel(layer, x1, y0), readPixel(layer, x0, y1),
-                     readPixel(layer, x1, y1), fx, fy);
+  const float wx = memoWeight(memo.hasX, memo.fx, memo.wx, fx);
+  const float wy = memoWeight(memo.hasY, memo.fy, memo.wy, fy);
+  return blendPixels(readPixel(layer, x0, y0), readPixel(layer, x1, y0), readPixel(layer, x0, y1),
+                     readPixel(layer, x1, y1), combineWeights(wx, wy));
 }
 
 float fastSqrt(float v) {

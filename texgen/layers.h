@@ -59,6 +59,15 @@ uint32_t nextRandom();
 
 // Cosine-weighted blend of the four pixels around (x, y), wrapping at the edges.
 Rgb sampleLayer(int layer, float x, float y);
+// The last fraction of each axis and its weight. Displacements that move whole rows keep
+// one fraction along a row, so a sampling loop that passes the same memo for every pixel
+// computes that weight (a cosine) once; the pixels are the same as sampleLayer's.
+struct SampleMemo {
+  bool hasX = false, hasY = false;
+  float fx = 0.0f, fy = 0.0f;
+  float wx = 0.0f, wy = 0.0f;
+};
+Rgb sampleLayer(int layer, float x, float y, SampleMemo& memo);
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy);
 
 // Extended-precision sine and cosine as the x87 fsin and fcos instructions give them, which
@@ -88,8 +97,26 @@ BlendWeights cosineWeights(float fx, float fy);
 float cosineWeight(float f);
 BlendWeights combineWeights(float wx, float wy);
 Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
+// The weights as blendPixels uses them: each times 2^53 as an integer when all four are that
+// exact (nearly always), so the blend is integer arithmetic; otherwise exact is false and
+// the blend runs in extended precision. For loops that reuse one set of weights many times.
+struct FixedWeights {
+  uint64_t k00, k10, k01, k11;
+  bool exact;
+  BlendWeights w;
+};
+FixedWeights fixedWeights(const BlendWeights& w);
 // The blend computed literally in extended precision; blendPixels gives the same pixels.
 Rgb blendPixelsExtended(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
+
+inline Rgb blendFixed(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const FixedWeights& f) {
+  if (!f.exact) return blendPixelsExtended(p00, p10, p01, p11, f.w);
+  auto blend = [&f](uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    return static_cast<uint8_t>((a * f.k00 + b * f.k10 + c * f.k01 + d * f.k11) >> 53);
+  };
+  return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
+             blend(p00.b, p10.b, p01.b, p11.b)};
+}
 
 // Truncation toward zero of an extended value, as the machine's 64-bit conversion does it:
 // values outside the 64-bit range and NaN give the "integer indefinite" 0x8000000000000000,
