@@ -11,32 +11,49 @@
 
 #include "texgen/layers.h"
 #include "texgen/row_bands.h"
+#include "texgen/wide_loops.h"
 
 namespace {
 
 // The 3 x 3 neighbourhood of one channel: n[dy + 1][dx + 1] = S(x + dx, y + dy), wrapped.
 using Neighbourhood = int32_t[3][3];
 
-// Copies src to the scratch buffer, then calls f(n) for every pixel and channel of dst in
-// row order and stores its result (already in 0 … 255).
+// One row of a filter: out[i] = f(neighbourhood of byte i) for the 3 * width bytes of a row,
+// given the scratch rows above, at and below it. Inside the row the neighbours of byte i are
+// bytes i - 3 and i + 3, a plain loop the compiler vectorises; the first and last pixel wrap.
+template <typename Kernel>
+TEX_WIDE_LOOPS void filterRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
+                              uint8_t* out, int32_t width, Kernel f) {
+  const uint8_t* rows[3] = {up, mid, down};
+  const int32_t bytes = 3 * width;
+  auto wrapped = [&](int32_t x) {
+    const int32_t cols[3] = {3 * ((x - 1) & widthMask), 3 * x, 3 * ((x + 1) & widthMask)};
+    for (int c = 0; c < 3; ++c) {
+      Neighbourhood n;
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) n[dy][dx] = rows[dy][cols[dx] + c];
+      out[3 * x + c] = static_cast<uint8_t>(f(n));
+    }
+  };
+  wrapped(0);
+  for (int32_t i = 3; i < bytes - 3; ++i) {
+    const Neighbourhood n = {{up[i - 3], up[i], up[i + 3]},
+                             {mid[i - 3], mid[i], mid[i + 3]},
+                             {down[i - 3], down[i], down[i + 3]}};
+    out[i] = static_cast<uint8_t>(f(n));
+  }
+  if (width > 1) wrapped(width - 1);
+}
+
+// Copies src to the scratch buffer, then calls f(n) for every pixel and channel of dst and
+// stores its result (already in 0 … 255).
 template <typename Kernel>
 void filter3x3(int src, int dst, Kernel f) {
   copyLayer(src, TexScratchLayer);
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y) {
-      const uint8_t* rows[3] = {pixelAt(TexScratchLayer, 0, y - 1), pixelAt(TexScratchLayer, 0, y),
-                                pixelAt(TexScratchLayer, 0, y + 1)};
-      uint8_t* out = pixelAt(dst, 0, y);
-      for (int32_t x = 0; x < layerWidth; ++x) {
-        const int32_t cols[3] = {3 * ((x - 1) & widthMask), 3 * x, 3 * ((x + 1) & widthMask)};
-        for (int c = 0; c < 3; ++c) {
-          Neighbourhood n;
-          for (int dy = 0; dy < 3; ++dy)
-            for (int dx = 0; dx < 3; ++dx) n[dy][dx] = rows[dy][cols[dx] + c];
-          out[3 * x + c] = static_cast<uint8_t>(f(n));
-        }
-      }
-    }
+    for (int32_t y = y0; y < y1; ++y)
+      filterRow(pixelAt(TexScratchLayer, 0, y - 1), pixelAt(TexScratchLayer, 0, y),
+                pixelAt(TexScratchLayer, 0, y + 1), pixelAt(dst, 0, y), layerWidth, f);
   });
 }
 
@@ -113,12 +130,12 @@ void medianLayer(int src, int dst) {
     // The fifth largest of nine (what a five-slot running list of the largest values ends
     // with), by the classic 19-exchange median network.
     int32_t v[9] = {n[0][0], n[0][1], n[0][2], n[1][0], n[1][1], n[1][2], n[2][0], n[2][1], n[2][2]};
+    // Each exchange as a minimum and a maximum, not a branch, so the rows vectorise.
     auto order = [&v](int i, int j) {
-      if (v[i] > v[j]) {
-        const int32_t t = v[i];
-        v[i] = v[j];
-        v[j] = t;
-      }
+      const int32_t lo = v[i] < v[j] ? v[i] : v[j];
+      const int32_t hi = v[i] < v[j] ? v[j] : v[i];
+      v[i] = lo;
+      v[j] = hi;
     };
     order(1, 2); order(4, 5); order(7, 8); order(0, 1); order(3, 4); order(6, 7);
     order(1, 2); order(4, 5); order(7, 8); order(0, 3); order(5, 8); order(4, 7);
