@@ -162,7 +162,7 @@ float fastSqrt(float v) {
   return out;
 }
 
-uint32_t intSqrt(uint32_t n) {
+uint32_t intSqrtNewton(uint32_t n) {
   if (n == 0) return 0;
   uint32_t x = n;
   uint32_t previous = 0;
@@ -174,6 +174,17 @@ uint32_t intSqrt(uint32_t n) {
     previous = next;
     x = next;
   }
+}
+
+// Starting from n, the iterates fall by at least 2 while they exceed s + 2 (s = floor of the
+// square root) and never drop below s; from s + 1 the next is s, from s it is s or s + 1.
+// So the answer is s + 1 only when the path meets s + 2 and the step from there is 1, which
+// needs floor(n / (s + 2)) = s, that is n = (s + 1)^2 - 1; every other n gives s. The double
+// square root of a 32-bit integer is never rounded up to the next integer, so its floor is s.
+uint32_t intSqrt(uint32_t n) {
+  const uint32_t s = static_cast<uint32_t>(std::sqrt(static_cast<double>(n)));
+  if (uint64_t(s + 1) * (s + 1) != uint64_t(n) + 1) return s;
+  return intSqrtNewton(n);
 }
 
 void copyLayer(int src, int dst) {

@@ -143,7 +143,9 @@ inline int64_t truncateToInt(long double v) {
 // The bit-pattern square root: exact on powers of four, linear in between.
 float fastSqrt(float v);
 // Newton's integer square root; one too large for some n (8 → 3, 48 → 7), which the
-// operations depend on.
+// operations depend on. intSqrtNewton runs the iteration; intSqrt gives the same answers
+// without its divisions.
+uint32_t intSqrtNewton(uint32_t n);
 uint32_t intSqrt(uint32_t n);
 
 // History editing. addOperation with index < 0 appends (a generator restarts the list) and

@@ -41,6 +41,13 @@ TEST(IntSqrt, NewtonResultsIncludingTheOnesAboveTheFloor) {
   for (const auto& c : cases) EXPECT_EQ(intSqrt(c.first), c.second) << "n = " << c.first;
 }
 
+// Every value the 3 x 3 filters can ask for (below 2^22), and the top of the range.
+TEST(IntSqrt, WithoutDivisionsMatchesTheIterationEverywhere) {
+  for (uint32_t n = 0; n < (1u << 22); ++n) ASSERT_EQ(intSqrt(n), intSqrtNewton(n)) << "n = " << n;
+  for (uint32_t n = 0xFFFFFFFFu; n > 0xFFFFFFFFu - 100000u; --n)
+    ASSERT_EQ(intSqrt(n), intSqrtNewton(n)) << "n = " << n;
+}
+
 TEST(FastSqrt, ExactOnPowersOfFourLinearBetween) {
   const std::vector<std::pair<float, float>> cases = {
       {1.0f, 1.0f}, {4.0f, 2.0f}, {16.0f, 4.0f}, {2.0f, 1.5f}, {0.5f, 0.75f}, {0.25f, 0.5f},
