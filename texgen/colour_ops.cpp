@@ -72,7 +72,12 @@ float wrapHue(float h) {
   if (!std::isfinite(h)) return 0.0f;
   float w = h;
   if (w < 0.0f || w >= 360.0f) {
-    w = static_cast<float>(std::fmod(static_cast<Ext>(h), 360.0L));
+    // Within one turn either side the remainder is h itself or h - 360 (exact in single);
+    // the library remainder was a tenth of an HSV remap.
+    if (h > -360.0f && h < 720.0f)
+      w = h < 0.0f ? h : h - 360.0f;
+    else
+      w = static_cast<float>(std::fmod(static_cast<Ext>(h), 360.0L));
     if (w < 0.0f) w = single(static_cast<Ext>(w) + 360.0L);
     if (w >= 360.0f) w = single(static_cast<Ext>(w) - 360.0L);
     if (w == 0.0f) w = 0.0f;  // never -0

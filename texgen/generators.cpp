@@ -285,27 +285,52 @@ void blobsLayer(int layer, int seed, int count, bool colour) {
       for (int32_t d2 = d0; d2 < d1; ++d2) weights[static_cast<size_t>(d2)] = falloff(d2);
     });
   }
+  // Each channel's sum is a chain of extended multiply-adds rounded to single after every
+  // blob; a group of neighbouring pixels runs its chains side by side so the processor
+  // overlaps them. Each pixel still adds its blobs in their order.
+  constexpr int32_t group = 4;
+  auto weight = [&](int i, int32_t x, int32_t y) {
+    const int32_t dx = blobs[i].x - x;
+    const int32_t dy = blobs[i].y - y;
+    const int32_t d2 = dx * dx + dy * dy;
+    return weights.empty() ? falloff(d2) : weights[static_cast<size_t>(d2)];
+  };
+  auto store = [&](int32_t x, int32_t y, float sr, float sg, float sb) {
+    const uint8_t r = clampChannel(sr);
+    if (colour) {
+      writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
+    } else {
+      writePixel(layer, x, y, Rgb{r, r, r});
+    }
+  };
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
-      for (int32_t x = 0; x < layerWidth; ++x) {
+      int32_t x = 0;
+      for (; x + group <= layerWidth; x += group) {
+        float sr[group] = {}, sg[group] = {}, sb[group] = {};
+        for (int i = 0; i < count; ++i) {
+          for (int32_t k = 0; k < group; ++k) {
+            const float f = weight(i, x + k, y);
+            sr[k] = static_cast<float>(sr[k] + static_cast<long double>(f) * blobs[i].red);
+            if (colour) {
+              sg[k] = static_cast<float>(sg[k] + static_cast<long double>(f) * blobs[i].green);
+              sb[k] = static_cast<float>(sb[k] + static_cast<long double>(f) * blobs[i].blue);
+            }
+          }
+        }
+        for (int32_t k = 0; k < group; ++k) store(x + k, y, sr[k], sg[k], sb[k]);
+      }
+      for (; x < layerWidth; ++x) {
         float sr = 0.0f, sg = 0.0f, sb = 0.0f;
         for (int i = 0; i < count; ++i) {
-          const int32_t dx = blobs[i].x - x;
-          const int32_t dy = blobs[i].y - y;
-          const int32_t d2 = dx * dx + dy * dy;
-          const float f = weights.empty() ? falloff(d2) : weights[static_cast<size_t>(d2)];
+          const float f = weight(i, x, y);
           sr = static_cast<float>(sr + static_cast<long double>(f) * blobs[i].red);
           if (colour) {
             sg = static_cast<float>(sg + static_cast<long double>(f) * blobs[i].green);
             sb = static_cast<float>(sb + static_cast<long double>(f) * blobs[i].blue);
           }
         }
-        const uint8_t r = clampChannel(sr);
-        if (colour) {
-          writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
-        } else {
-          writePixel(layer, x, y, Rgb{r, r, r});
-        }
+        store(x, y, sr, sg, sb);
       }
     }
   });
