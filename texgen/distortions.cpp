@@ -12,6 +12,7 @@
 
 #include "texgen/layers.h"
 #include "texgen/row_bands.h"
+#include "texgen/sample_row.h"
 #include "texgen/single_rounding.h"
 
 namespace {
@@ -22,9 +23,6 @@ inline float single(Ext v) { return static_cast<float>(v); }
 
 // Sample of the scratch copy, for the distortions that displace a copy of src.
 inline Rgb sampleCopy(float x, float y) { return sampleLayer(TexScratchLayer, x, y); }
-inline Rgb sampleCopy(float x, float y, SampleMemo& memo) {
-  return sampleLayer(TexScratchLayer, x, y, memo);
-}
 
 // Wrapped coordinate x + offset. The sum is formed in unsigned 32-bit arithmetic: the masked
 // result is the same as the machine's two's-complement sum, and no offset can overflow it.
@@ -46,15 +44,15 @@ void sineDistort(int src, int dst, float fy, float ax, float fx, float ay) {
   std::vector<double> columnSine(static_cast<size_t>(layerWidth));
   for (int32_t x = 0; x < layerWidth; ++x) columnSine[x] = std::sin(static_cast<double>(fx) * x);
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
-    SampleMemo memo;
+    std::vector<float> xs(static_cast<size_t>(layerWidth)), ys(static_cast<size_t>(layerWidth));
     for (int32_t y = y0; y < y1; ++y) {
       const float ox = single(ax * std::sin(static_cast<Ext>(fy) * y));
       for (int32_t x = 0; x < layerWidth; ++x) {
-        const float sx = single(static_cast<Ext>(ox) + x);
-        const float sy = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
-                                  [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
-        writePixel(dst, x, y, sampleCopy(sx, sy, memo));
+        xs[x] = single(static_cast<Ext>(ox) + x);
+        ys[x] = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
+                         [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
       }
+      sampleLayerRow(TexScratchLayer, xs.data(), ys.data(), layerWidth, pixelAt(dst, 0, y));
     }
   });
 }
@@ -103,8 +101,13 @@ void twirlLayer(int src, int dst, float strength, float radiusScale) {
     });
   }
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    // The turned pixels of a row are sampled together; the others are copied.
+    std::vector<float> xs(static_cast<size_t>(layerWidth)), ys(static_cast<size_t>(layerWidth));
+    std::vector<int32_t> columns(static_cast<size_t>(layerWidth));
+    std::vector<uint8_t> samples(static_cast<size_t>(layerWidth) * 3);
     for (int32_t y = y0; y < y1; ++y) {
       const float dy = single(y - halfH);
+      int32_t n = 0;
       for (int32_t x = 0; x < layerWidth; ++x) {
         const float dx = single(x - halfW);
         const int32_t d2 = static_cast<int32_t>(static_cast<Ext>(dx) * dx + static_cast<Ext>(dy) * dy);
@@ -114,10 +117,13 @@ void twirlLayer(int src, int dst, float strength, float radiusScale) {
           writePixel(dst, x, y, readPixel(TexScratchLayer, x, y));
           continue;
         }
-        const float sx = single(static_cast<Ext>(dx) * turn.cs - static_cast<Ext>(dy) * turn.sn + halfW);
-        const float sy = single(static_cast<Ext>(dx) * turn.sn + static_cast<Ext>(dy) * turn.cs + halfH);
-        writePixel(dst, x, y, sampleCopy(sx, sy));
+        xs[n] = single(static_cast<Ext>(dx) * turn.cs - static_cast<Ext>(dy) * turn.sn + halfW);
+        ys[n] = single(static_cast<Ext>(dx) * turn.sn + static_cast<Ext>(dy) * turn.cs + halfH);
+        columns[n++] = x;
       }
+      sampleLayerRow(TexScratchLayer, xs.data(), ys.data(), n, samples.data());
+      for (int32_t k = 0; k < n; ++k)
+        writePixel(dst, columns[k], y, Rgb{samples[3 * k], samples[3 * k + 1], samples[3 * k + 2]});
     }
   });
 }

@@ -43,48 +43,22 @@ uint32_t nextRandom() {
 long double librarySin(long double x) { return std::sin(x); }
 long double libraryCos(long double x) { return std::cos(x); }
 
-// (1 - cos x) / 2 for |x| <= pi / 2, by its power series in x^2 (terms up to x^22, the next
-// is below 2^-56 of the result), evaluated in double. Every term has the sign pattern of the
-// series and shrinks by at least a factor 5, so the evaluation keeps a few double ulps of
-// relative precision down to x = 0.
-static double halfVersine(double x) {
-  const double u = x * x;
-  double p = 4.448395696225287e-22;
-  p = p * u - 2.0551588116560824e-19;
-  p = p * u + 7.809603484293113e-17;
-  p = p * u - 2.3897386661936926e-14;
-  p = p * u + 5.735372798864862e-12;
-  p = p * u - 1.043837849393405e-09;
-  p = p * u + 1.3778659611992944e-07;
-  p = p * u - 1.240079365079365e-05;
-  p = p * u + 0.0006944444444444445;
-  p = p * u - 0.020833333333333332;
-  p = p * u + 0.25;
-  return p * u;
-}
-
-float cosineWeight(float f) {
+float cosineWeightFromApprox(float f, double approx) {
   const long double pi = TexPi;
   auto exact = [f, pi] { return (1.0L - fpuCos(f * pi)) * 0.5L; };
-  // Every sampled pixel takes two of these. For a fraction, f * pi (two singles) is exact in
-  // double. Up to pi / 2 the weight is the half versine of f * pi; beyond, it is 1 minus the
-  // half versine of pi - f * pi (pi taken in two parts, so the difference keeps its
-  // precision). Both are within 2^-52 of the extended value for every single in 0 ... 1
+  // The approximation is within 2^-52 of the extended value for every single in 0 ... 1
   // (checked one by one; the extended 1 - cos itself is only that exact in absolute terms,
   // so the bound is absolute), and CosineWeightBound is 64 times that; singleOf takes the
   // extended path only where a single's rounding boundary is that close. A fraction of 0 (a
   // whole coordinate) has weight 0 exactly. Outside 0..1 the extended cosine's own range
   // reduction differs.
+  constexpr double CosineWeightBound = 0x1p-46;
   if (f == 0.0f) return 0.0f;
   if (!(f >= 0.0f && f <= 1.0f)) return static_cast<float>(exact());
-  constexpr double CosineWeightBound = 0x1p-46;
-  constexpr double PiHigh = 3.141592653589793;
-  constexpr double PiLow = 1.2246467991473532e-16;
-  constexpr double HalfPi = 1.5707963267948966;
-  const double a = static_cast<double>(f) * static_cast<double>(TexPi);
-  const double w = a <= HalfPi ? halfVersine(a) : 1.0 - halfVersine((PiHigh - a) + PiLow);
-  return singleOf(w, CosineWeightBound, exact);
+  return singleOf(approx, CosineWeightBound, exact);
 }
+
+float cosineWeight(float f) { return cosineWeightFromApprox(f, cosineWeightApprox(f)); }
 
 BlendWeights combineWeights(float wx, float wy) {
   const float ux = static_cast<float>(1.0L - wx);
@@ -151,21 +125,6 @@ int64_t truncateToIntSlow(long double v) {
 }
 
 Rgb sampleLayer(int layer, float x, float y) {
-  SampleMemo memo;
-  return sampleLayer(layer, x, y, memo);
-}
-
-// The weight is a function of the fraction's value; comparing bit patterns keeps -0 and 0
-// apart and lets a NaN fraction miss, so the memo never answers for another value.
-static float memoWeight(bool& has, float& last, float& weight, float f) {
-  if (has && std::memcmp(&last, &f, sizeof f) == 0) return weight;
-  has = true;
-  last = f;
-  weight = cosineWeight(f);
-  return weight;
-}
-
-Rgb sampleLayer(int layer, float x, float y, SampleMemo& memo) {
   const int64_t ix = truncateToInt(x);
   const int64_t iy = truncateToInt(y);
   const int32_t x0 = static_cast<int32_t>(ix & widthMask);
@@ -174,10 +133,8 @@ Rgb sampleLayer(int layer, float x, float y, SampleMemo& memo) {
   const int32_t y1 = static_cast<int32_t>((iy + 1) & heightMask);
   const float fx = static_cast<float>(static_cast<long double>(x) - ix);
   const float fy = static_cast<float>(static_cast<long double>(y) - iy);
-  const float wx = memoWeight(memo.hasX, memo.fx, memo.wx, fx);
-  const float wy = memoWeight(memo.hasY, memo.fy, memo.wy, fy);
-  return blendPixels(readPixel(layer, x0, y0), readPixel(layer, x1, y0), readPixel(layer, x0, y1),
-                     readPixel(layer, x1, y1), combineWeights(wx, wy));
+  return cosineBlend(readPixel(layer, x0, y0), readPixel(layer, x1, y0), readPixel(layer, x0, y1),
+                     readPixel(layer, x1, y1), fx, fy);
 }
 
 float fastSqrt(float v) {

@@ -59,15 +59,6 @@ uint32_t nextRandom();
 
 // Cosine-weighted blend of the four pixels around (x, y), wrapping at the edges.
 Rgb sampleLayer(int layer, float x, float y);
-// The last fraction of each axis and its weight. Displacements that move whole rows keep
-// one fraction along a row, so a sampling loop that passes the same memo for every pixel
-// computes that weight (a cosine) once; the pixels are the same as sampleLayer's.
-struct SampleMemo {
-  bool hasX = false, hasY = false;
-  float fx = 0.0f, fy = 0.0f;
-  float wx = 0.0f, wy = 0.0f;
-};
-Rgb sampleLayer(int layer, float x, float y, SampleMemo& memo);
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy);
 
 // Extended-precision sine and cosine as the x87 fsin and fcos instructions give them, which
@@ -95,6 +86,12 @@ BlendWeights cosineWeights(float fx, float fy);
 // The parts of cosineWeights: one axis's weight single((1 - cos(f * pi)) * 0.5), and the four
 // products of two such weights.
 float cosineWeight(float f);
+// cosineWeight in two steps, so that loops can compute the first for many fractions at once
+// (plain double arithmetic, which vectorises and gives the same bits at every width): an
+// approximation of the weight for f in 0 ... 1 (any value elsewhere), and the single weight
+// from it, exactly cosineWeight's.
+inline double cosineWeightApprox(float f);
+float cosineWeightFromApprox(float f, double approx);
 BlendWeights combineWeights(float wx, float wy);
 Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
 // The weights as blendPixels uses them: each times 2^53 as an integer when all four are that
@@ -116,6 +113,34 @@ inline Rgb blendFixed(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const FixedWeights& f)
   };
   return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
              blend(p00.b, p10.b, p01.b, p11.b)};
+}
+
+// (1 - cos x) / 2 for |x| <= pi / 2 by its power series in x^2, terms up to x^22 (the next
+// is below 2^-56 of the result); the terms alternate and shrink by at least a factor 5, so
+// the evaluation keeps a few double ulps. f * pi (two singles) is exact in double; beyond
+// pi / 2 the weight is 1 minus the half versine of pi - f * pi, with pi in two parts so the
+// difference keeps its precision.
+inline double cosineWeightApprox(float f) {
+  constexpr double PiHigh = 3.141592653589793;
+  constexpr double PiLow = 1.2246467991473532e-16;
+  constexpr double HalfPi = 1.5707963267948966;
+  const double a = static_cast<double>(f) * static_cast<double>(TexPi);
+  const bool lower = a <= HalfPi;
+  const double x = lower ? a : (PiHigh - a) + PiLow;
+  const double u = x * x;
+  double p = 4.448395696225287e-22;
+  p = p * u - 2.0551588116560824e-19;
+  p = p * u + 7.809603484293113e-17;
+  p = p * u - 2.3897386661936926e-14;
+  p = p * u + 5.735372798864862e-12;
+  p = p * u - 1.043837849393405e-09;
+  p = p * u + 1.3778659611992944e-07;
+  p = p * u - 1.240079365079365e-05;
+  p = p * u + 0.0006944444444444445;
+  p = p * u - 0.020833333333333332;
+  p = p * u + 0.25;
+  const double h = p * u;
+  return lower ? h : 1.0 - h;
 }
 
 // Truncation toward zero of an extended value, as the machine's 64-bit conversion does it:
