@@ -172,30 +172,44 @@ void motionBlur(int src, int dst, int radius) {
   const int64_t fullTurns = taps / W;
   const int64_t rest = taps % W;
   const int64_t divisor = taps * taps;
-  std::vector<int64_t> row(static_cast<size_t>(W)), box(static_cast<size_t>(W));
-  for (int32_t y = 0; y < layerHeight; ++y) {
-    const uint8_t* in = pixelAt(TexScratchLayer, 0, y);
-    uint8_t* out = pixelAt(dst, 0, y);
-    for (int c = 0; c < 3; ++c) {
-      int64_t rowSum = 0;
-      for (int64_t x = 0; x < W; ++x) rowSum += row[x] = in[3 * x + c];
-      // box(x) over the taps x - r … x: full turns of the row plus a window of `rest`.
-      int64_t window = 0;
-      for (int64_t b = 0; b < rest; ++b) window += row[(0 - b + W * taps) % W];
-      int64_t boxSum = 0;
-      for (int64_t x = 0; x < W; ++x) {
-        if (x > 0) window += row[x] - row[(x - rest + W * taps) % W];
-        boxSum += box[x] = fullTurns * rowSum + window;
-      }
-      // dst(x) over box(x … x + r), the same way.
-      window = 0;
-      for (int64_t a = 0; a < rest; ++a) window += box[a % W];
-      for (int64_t x = 0; x < W; ++x) {
-        if (x > 0) window += box[(x + rest - 1) % W] - box[x - 1];
-        out[3 * x + c] = static_cast<uint8_t>((fullTurns * boxSum + window) / divisor);
+  // Column x - rest and x + rest - 1, wrapped, step along with x instead of being divided
+  // out for every pixel.
+  const int64_t behindStart = (W - rest) % W;
+  const int64_t aheadStart = (rest + W - 1) % W;
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    std::vector<int64_t> row(static_cast<size_t>(W)), box(static_cast<size_t>(W));
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* in = pixelAt(TexScratchLayer, 0, y);
+      uint8_t* out = pixelAt(dst, 0, y);
+      for (int c = 0; c < 3; ++c) {
+        int64_t rowSum = 0;
+        for (int64_t x = 0; x < W; ++x) rowSum += row[x] = in[3 * x + c];
+        // box(x) over the taps x - r … x: full turns of the row plus a window of `rest`.
+        int64_t window = 0;
+        for (int64_t b = 0; b < rest; ++b) window += row[(W - b) % W];
+        int64_t boxSum = 0;
+        int64_t behind = behindStart;
+        for (int64_t x = 0; x < W; ++x) {
+          if (x > 0) {
+            if (++behind == W) behind = 0;
+            window += row[x] - row[behind];
+          }
+          boxSum += box[x] = fullTurns * rowSum + window;
+        }
+        // dst(x) over box(x … x + r), the same way.
+        window = 0;
+        for (int64_t a = 0; a < rest; ++a) window += box[a];
+        int64_t ahead = aheadStart;
+        for (int64_t x = 0; x < W; ++x) {
+          if (x > 0) {
+            if (++ahead == W) ahead = 0;
+            window += box[ahead] - box[x - 1];
+          }
+          out[3 * x + c] = static_cast<uint8_t>((fullTurns * boxSum + window) / divisor);
+        }
       }
     }
-  }
+  });
 }
 
 void makeTilable(int src, int dst, int border) {
@@ -208,32 +222,35 @@ void makeTilable(int src, int dst, int border) {
   const float k = D == 0.0f ? 75000.0f : static_cast<float>(0.75L / D);
   const int32_t W = layerWidth;
   const int32_t H = layerHeight;
-  for (int32_t y = 0; y < H; ++y) {
-    for (int32_t x = 0; x < W; ++x) {
-      const int32_t ex = x - halfW;
-      const int32_t ey = y - halfH;
-      const float d = static_cast<float>(static_cast<long double>(ex * ex + ey * ey) - r2);
-      // Inside the disc the destination keeps what it held.
-      if (d <= 0.0f) continue;
-      const float t = static_cast<float>(static_cast<long double>(d) * k);
-      float a, b;
-      if (t > 0.75f) {
-        a = 0.25f;
-        b = 0.25f;
-      } else {
-        b = static_cast<float>(1.0L - t);
-        a = static_cast<float>(t * 0.333333L);
-      }
-      const uint8_t* self = pixelAt(TexScratchLayer, x, y);
-      const uint8_t* mx = pixelAt(TexScratchLayer, W - 1 - x, y);
-      const uint8_t* mxy = pixelAt(TexScratchLayer, W - 1 - x, H - 1 - y);
-      const uint8_t* my = pixelAt(TexScratchLayer, x, H - 1 - y);
-      uint8_t* out = pixelAt(dst, x, y);
-      for (int c = 0; c < 3; ++c) {
-        const int32_t mirrors = mx[c] + mxy[c] + my[c];
-        const long double v = static_cast<long double>(b) * self[c] + static_cast<long double>(a) * mirrors;
-        out[c] = static_cast<uint8_t>(truncateToInt(v));
+  // Every pixel reads the scratch copy only: rows are independent.
+  forRowBands(H, [&](int32_t rowStart, int32_t rowEnd) {
+    for (int32_t y = rowStart; y < rowEnd; ++y) {
+      for (int32_t x = 0; x < W; ++x) {
+        const int32_t ex = x - halfW;
+        const int32_t ey = y - halfH;
+        const float d = static_cast<float>(static_cast<long double>(ex * ex + ey * ey) - r2);
+        // Inside the disc the destination keeps what it held.
+        if (d <= 0.0f) continue;
+        const float t = static_cast<float>(static_cast<long double>(d) * k);
+        float a, b;
+        if (t > 0.75f) {
+          a = 0.25f;
+          b = 0.25f;
+        } else {
+          b = static_cast<float>(1.0L - t);
+          a = static_cast<float>(t * 0.333333L);
+        }
+        const uint8_t* self = pixelAt(TexScratchLayer, x, y);
+        const uint8_t* mx = pixelAt(TexScratchLayer, W - 1 - x, y);
+        const uint8_t* mxy = pixelAt(TexScratchLayer, W - 1 - x, H - 1 - y);
+        const uint8_t* my = pixelAt(TexScratchLayer, x, H - 1 - y);
+        uint8_t* out = pixelAt(dst, x, y);
+        for (int c = 0; c < 3; ++c) {
+          const int32_t mirrors = mx[c] + mxy[c] + my[c];
+          const long double v = static_cast<long double>(b) * self[c] + static_cast<long double>(a) * mirrors;
+          out[c] = static_cast<uint8_t>(truncateToInt(v));
+        }
       }
     }
-  }
+  });
 }
