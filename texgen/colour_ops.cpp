@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "texgen/layers.h"
 #include "texgen/row_bands.h"
@@ -151,24 +152,45 @@ void cumulativeTable(const uint32_t counts[256], float start, float k, uint8_t t
   }
 }
 
-// One pixel through RGB -> HSV, the given change of h, s, v, and back.
+// One pixel through RGB -> HSV, the given change of h, s, v, and back. The result depends
+// on the pixel's three values only, and layers repeat colours (a grey layer has at most
+// 256), so each band remembers recent colours and their results in a small table indexed by
+// a hash of the colour.
+constexpr uint32_t RemappedSlots = 4096;  // the hash's top 12 bits
+struct RemappedColour {
+  uint32_t colour = 0xFFFFFFFFu;  // no colour: keys have 24 bits
+  uint8_t rgb[3] = {};
+};
+
 template <typename Change>
 void remapHsv(int src, int dst, Change change) {
   const uint8_t* in = layers[src].data();
   uint8_t* out = layers[dst].data();
   const size_t rowBytes = static_cast<size_t>(layerWidth) * 3;
+  auto remap = [&change](const uint8_t* p, uint8_t* q) {
+    Hsv hsv = rgbToHsv(p[0], p[1], p[2]);
+    change(hsv);
+    if (hsv.s > 1.0f) hsv.s = 1.0f;
+    if (hsv.s < 0.0f) hsv.s = 0.0f;
+    if (hsv.v > 255.0f) hsv.v = 255.0f;
+    if (hsv.v < 0.0f) hsv.v = 0.0f;
+    const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
+    q[0] = low8(truncate(rgb.r));
+    q[1] = low8(truncate(rgb.g));
+    q[2] = low8(truncate(rgb.b));
+  };
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    std::vector<RemappedColour> recent(RemappedSlots);
     for (size_t i = y0 * rowBytes; i < y1 * rowBytes; i += 3) {
-      Hsv hsv = rgbToHsv(in[i], in[i + 1], in[i + 2]);
-      change(hsv);
-      if (hsv.s > 1.0f) hsv.s = 1.0f;
-      if (hsv.s < 0.0f) hsv.s = 0.0f;
-      if (hsv.v > 255.0f) hsv.v = 255.0f;
-      if (hsv.v < 0.0f) hsv.v = 0.0f;
-      const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
-      out[i] = low8(truncate(rgb.r));
-      out[i + 1] = low8(truncate(rgb.g));
-      out[i + 2] = low8(truncate(rgb.b));
+      const uint32_t colour = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
+      RemappedColour& slot = recent[(colour * 2654435761u) >> 20];
+      if (slot.colour != colour) {
+        remap(in + i, slot.rgb);
+        slot.colour = colour;
+      }
+      out[i] = slot.rgb[0];
+      out[i + 1] = slot.rgb[1];
+      out[i + 2] = slot.rgb[2];
     }
   });
 }
