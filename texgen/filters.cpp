@@ -5,6 +5,8 @@
 // 32-bit integers and the divisions of non-negative sums by powers of two are shifts.
 #include "texgen/filters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -212,6 +214,45 @@ void motionBlur(int src, int dst, int radius) {
   });
 }
 
+namespace {
+
+// The blend of one pixel of makeTilable: it depends on the squared distance from the centre
+// only. Inside the disc the destination keeps its pixel.
+struct TileBlend {
+  bool inside;
+  float a, b;         // weights of the three mirror images and of the pixel itself
+  bool exactInDouble;  // b * self + a * mirrors is exact in double for every channel value
+};
+
+TileBlend tileBlend(int64_t d2, int32_t r2, float k) {
+  const float d = static_cast<float>(static_cast<long double>(d2) - r2);
+  if (d <= 0.0f) return TileBlend{true, 0.0f, 0.0f, false};
+  const float t = static_cast<float>(static_cast<long double>(d) * k);
+  float a, b;
+  if (t > 0.75f) {
+    a = 0.25f;
+    b = 0.25f;
+  } else {
+    b = static_cast<float>(1.0L - t);
+    a = static_cast<float>(t * 0.333333L);
+  }
+  // Each product is a multiple of its weight's last place and has at most 34 bits; if the
+  // largest sum is below 2^52 of the smaller place the sum is exact in double (and in
+  // extended precision), and so is its truncation.
+  double place = INFINITY;
+  for (float w : {a, b}) {
+    if (w == 0.0f) continue;
+    int exponent;
+    std::frexp(w, &exponent);
+    place = std::min(place, std::ldexp(1.0, std::max(exponent - 24, -149)));
+  }
+  const double largest = 255.0 * std::fabs(static_cast<double>(b)) + 765.0 * std::fabs(static_cast<double>(a));
+  const bool exact = std::isfinite(a) && std::isfinite(b) && largest <= std::ldexp(place, 52);
+  return TileBlend{false, a, b, exact};
+}
+
+}  // namespace
+
 void makeTilable(int src, int dst, int border) {
   copyLayer(src, TexScratchLayer);
   const int32_t halfW = layerWidth / 2;
@@ -222,24 +263,23 @@ void makeTilable(int src, int dst, int border) {
   const float k = D == 0.0f ? 75000.0f : static_cast<float>(0.75L / D);
   const int32_t W = layerWidth;
   const int32_t H = layerHeight;
+  // ex * ex + ey * ey takes at most halfW^2 + halfH^2 + 1 values; below the layer's size
+  // each one's blend is worked out once.
+  const int64_t largestD2 = int64_t(halfW) * halfW + int64_t(halfH) * halfH;
+  std::vector<TileBlend> blends;
+  if (largestD2 < int64_t(W) * H) {
+    blends.resize(static_cast<size_t>(largestD2) + 1);
+    for (int64_t d2 = 0; d2 <= largestD2; ++d2) blends[static_cast<size_t>(d2)] = tileBlend(d2, r2, k);
+  }
   // Every pixel reads the scratch copy only: rows are independent.
   forRowBands(H, [&](int32_t rowStart, int32_t rowEnd) {
     for (int32_t y = rowStart; y < rowEnd; ++y) {
       for (int32_t x = 0; x < W; ++x) {
         const int32_t ex = x - halfW;
         const int32_t ey = y - halfH;
-        const float d = static_cast<float>(static_cast<long double>(ex * ex + ey * ey) - r2);
-        // Inside the disc the destination keeps what it held.
-        if (d <= 0.0f) continue;
-        const float t = static_cast<float>(static_cast<long double>(d) * k);
-        float a, b;
-        if (t > 0.75f) {
-          a = 0.25f;
-          b = 0.25f;
-        } else {
-          b = static_cast<float>(1.0L - t);
-          a = static_cast<float>(t * 0.333333L);
-        }
+        const int32_t d2 = ex * ex + ey * ey;
+        const TileBlend blend = blends.empty() ? tileBlend(d2, r2, k) : blends[static_cast<size_t>(d2)];
+        if (blend.inside) continue;
         const uint8_t* self = pixelAt(TexScratchLayer, x, y);
         const uint8_t* mx = pixelAt(TexScratchLayer, W - 1 - x, y);
         const uint8_t* mxy = pixelAt(TexScratchLayer, W - 1 - x, H - 1 - y);
@@ -247,8 +287,14 @@ void makeTilable(int src, int dst, int border) {
         uint8_t* out = pixelAt(dst, x, y);
         for (int c = 0; c < 3; ++c) {
           const int32_t mirrors = mx[c] + mxy[c] + my[c];
-          const long double v = static_cast<long double>(b) * self[c] + static_cast<long double>(a) * mirrors;
-          out[c] = static_cast<uint8_t>(truncateToInt(v));
+          if (blend.exactInDouble) {
+            const double v = static_cast<double>(blend.b) * self[c] + static_cast<double>(blend.a) * mirrors;
+            out[c] = static_cast<uint8_t>(static_cast<int64_t>(v));
+          } else {
+            const long double v = static_cast<long double>(blend.b) * self[c] +
+                                  static_cast<long double>(blend.a) * mirrors;
+            out[c] = static_cast<uint8_t>(truncateToInt(v));
+          }
         }
       }
     }

@@ -179,11 +179,15 @@ void particle(int layer, float falloff) {
   const float kx = static_cast<float>(1.0L / halfW);
   const float ky = static_cast<float>(1.0L / halfH);
   const float k = static_cast<float>(falloff * 180.0L);
+  // The value depends on dx^2 and dy^2 only, and (-n) * k rounds to -(n * k): a row is
+  // symmetric about the centre column, so the values of column offsets 0 … halfW are worked
+  // out once per row and the row is filled from them.
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    std::vector<uint8_t> byOffset(static_cast<size_t>(halfW) + 1);
     for (int32_t y = y0; y < y1; ++y) {
       const float dy = static_cast<float>(static_cast<long double>(y - halfH) * ky);
-      for (int32_t x = 0; x < layerWidth; ++x) {
-        const float dx = static_cast<float>(static_cast<long double>(x - halfW) * kx);
+      for (int32_t offset = 0; offset <= halfW; ++offset) {
+        const float dx = static_cast<float>(static_cast<long double>(offset) * kx);
         const float d = fastSqrt(
             static_cast<float>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
         const float v = static_cast<float>(255.0L - static_cast<long double>(d) * k);
@@ -195,7 +199,14 @@ void particle(int layer, float falloff) {
         } else {
           c = static_cast<uint8_t>(truncateToInt(v));
         }
-        writePixel(layer, x, y, Rgb{c, c, c});
+        byOffset[offset] = c;
+      }
+      uint8_t* out = pixelAt(layer, 0, y);
+      for (int32_t x = 0; x < layerWidth; ++x, out += 3) {
+        const uint8_t c = byOffset[x < halfW ? halfW - x : x - halfW];
+        out[0] = c;
+        out[1] = c;
+        out[2] = c;
       }
     }
   });
