@@ -264,12 +264,18 @@ void makeTilable(int src, int dst, int border) {
   const int32_t W = layerWidth;
   const int32_t H = layerHeight;
   // ex * ex + ey * ey takes at most halfW^2 + halfH^2 + 1 values; below the layer's size
-  // each one's blend is worked out once.
+  // each one that occurs has its blend worked out once.
   const int64_t largestD2 = int64_t(halfW) * halfW + int64_t(halfH) * halfH;
   std::vector<TileBlend> blends;
   if (largestD2 < int64_t(W) * H) {
-    blends.resize(static_cast<size_t>(largestD2) + 1);
-    for (int64_t d2 = 0; d2 <= largestD2; ++d2) blends[static_cast<size_t>(d2)] = tileBlend(d2, r2, k);
+    std::vector<uint8_t> occurs(static_cast<size_t>(largestD2) + 1);
+    for (int32_t ay = 0; ay <= halfH; ++ay)
+      for (int32_t ax = 0; ax <= halfW; ++ax) occurs[ax * ax + ay * ay] = 1;
+    blends.resize(occurs.size());
+    forRowBands(static_cast<int32_t>(blends.size()), [&](int32_t d0, int32_t d1) {
+      for (int32_t d2 = d0; d2 < d1; ++d2)
+        if (occurs[d2]) blends[d2] = tileBlend(d2, r2, k);
+    });
   }
   // Every pixel reads the scratch copy only: rows are independent.
   forRowBands(H, [&](int32_t rowStart, int32_t rowEnd) {
