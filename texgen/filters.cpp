@@ -236,18 +236,15 @@ TileBlend tileBlend(int64_t d2, int32_t r2, float k) {
     b = static_cast<float>(1.0L - t);
     a = static_cast<float>(t * 0.333333L);
   }
-  // Each product is a multiple of its weight's last place and has at most 34 bits; if the
-  // largest sum is below 2^52 of the smaller place the sum is exact in double (and in
-  // extended precision), and so is its truncation.
-  double place = INFINITY;
-  for (float w : {a, b}) {
-    if (w == 0.0f) continue;
-    int exponent;
-    std::frexp(w, &exponent);
-    place = std::min(place, std::ldexp(1.0, std::max(exponent - 24, -149)));
-  }
-  const double largest = 255.0 * std::fabs(static_cast<double>(b)) + 765.0 * std::fabs(static_cast<double>(a));
-  const bool exact = std::isfinite(a) && std::isfinite(b) && largest <= std::ldexp(place, 52);
+  // Weights up to 2^12 in size that are whole multiples of 2^-30 (all from 2^-7 up, so all
+  // but the smallest weights near the disc) give products that are multiples of 2^-30 below 2^22:
+  // the sum has at most 52 bits, exact in double as in extended precision, and so is its
+  // truncation.
+  auto fits = [](float w) {
+    const double scaled = static_cast<double>(w) * 0x1p30;
+    return std::fabs(w) <= 4096.0f && std::trunc(scaled) == scaled;
+  };
+  const bool exact = fits(a) && fits(b);
   return TileBlend{false, a, b, exact};
 }
 
@@ -263,28 +260,16 @@ void makeTilable(int src, int dst, int border) {
   const float k = D == 0.0f ? 75000.0f : static_cast<float>(0.75L / D);
   const int32_t W = layerWidth;
   const int32_t H = layerHeight;
-  // ex * ex + ey * ey takes at most halfW^2 + halfH^2 + 1 values; below the layer's size
-  // each one that occurs has its blend worked out once.
-  const int64_t largestD2 = int64_t(halfW) * halfW + int64_t(halfH) * halfH;
-  std::vector<TileBlend> blends;
-  if (largestD2 < int64_t(W) * H) {
-    std::vector<uint8_t> occurs(static_cast<size_t>(largestD2) + 1);
-    for (int32_t ay = 0; ay <= halfH; ++ay)
-      for (int32_t ax = 0; ax <= halfW; ++ax) occurs[ax * ax + ay * ay] = 1;
-    blends.resize(occurs.size());
-    forRowBands(static_cast<int32_t>(blends.size()), [&](int32_t d0, int32_t d1) {
-      for (int32_t d2 = d0; d2 < d1; ++d2)
-        if (occurs[d2]) blends[d2] = tileBlend(d2, r2, k);
-    });
-  }
-  // Every pixel reads the scratch copy only: rows are independent.
+  // A pixel's blend depends on ex^2 + ey^2 only, so a row is symmetric about the centre
+  // column: its blends are worked out once per column offset.
   forRowBands(H, [&](int32_t rowStart, int32_t rowEnd) {
+    std::vector<TileBlend> byOffset(static_cast<size_t>(halfW) + 1);
     for (int32_t y = rowStart; y < rowEnd; ++y) {
+      const int32_t ey = y - halfH;
+      for (int32_t offset = 0; offset <= halfW; ++offset)
+        byOffset[offset] = tileBlend(int64_t(offset) * offset + int64_t(ey) * ey, r2, k);
       for (int32_t x = 0; x < W; ++x) {
-        const int32_t ex = x - halfW;
-        const int32_t ey = y - halfH;
-        const int32_t d2 = ex * ex + ey * ey;
-        const TileBlend blend = blends.empty() ? tileBlend(d2, r2, k) : blends[static_cast<size_t>(d2)];
+        const TileBlend& blend = byOffset[x < halfW ? halfW - x : x - halfW];
         if (blend.inside) continue;
         const uint8_t* self = pixelAt(TexScratchLayer, x, y);
         const uint8_t* mx = pixelAt(TexScratchLayer, W - 1 - x, y);
