@@ -60,14 +60,18 @@ float cosineWeightFromApprox(float f, double approx) {
 
 float cosineWeight(float f) { return cosineWeightFromApprox(f, cosineWeightApprox(f)); }
 
+// The generator rounds 1 - w and the four products from extended precision. In double they
+// are the same singles: a product of two singles is exact in double, and so is 1 - w unless
+// |w| is below 2^-30 or from 2^53 up, where the 1 (or the w) so dominates that both round to
+// the same single. So this runs in double, without the x87 stack.
 BlendWeights combineWeights(float wx, float wy) {
-  const float ux = static_cast<float>(1.0L - wx);
-  const float uy = static_cast<float>(1.0L - wy);
+  const float ux = static_cast<float>(1.0 - static_cast<double>(wx));
+  const float uy = static_cast<float>(1.0 - static_cast<double>(wy));
   BlendWeights w;
-  w.w00 = static_cast<float>(static_cast<long double>(ux) * uy);
-  w.w10 = static_cast<float>(static_cast<long double>(wx) * uy);
-  w.w01 = static_cast<float>(static_cast<long double>(ux) * wy);
-  w.w11 = static_cast<float>(static_cast<long double>(wx) * wy);
+  w.w00 = static_cast<float>(static_cast<double>(ux) * uy);
+  w.w10 = static_cast<float>(static_cast<double>(wx) * uy);
+  w.w01 = static_cast<float>(static_cast<double>(ux) * wy);
+  w.w11 = static_cast<float>(static_cast<double>(wx) * wy);
   return w;
 }
 
