@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "texgen/layers.h"
 #include "texgen/row_bands.h"
+#include "texgen/wide_loops.h"
 
 namespace {
 
@@ -51,6 +53,49 @@ void combineChannels(int srcA, int srcB, int dst, F f) {
   for (size_t i = 0; i < bytes; ++i) out[i] = f(a[i], b[i]);
 }
 
+template <typename F>
+TEX_WIDE_LOOPS void combineSpan(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, F f) {
+  for (size_t i = 0; i < n; ++i) out[i] = f(a[i], b[i]);
+}
+
+// combineChannels for an f written in plain double and single arithmetic: the loop is built
+// for SSE2 and AVX2 and the rows are shared between two threads (each byte depends on the
+// same byte of the sources only).
+template <typename F>
+void combineChannelsWide(int srcA, int srcB, int dst, F f) {
+  const size_t rowBytes = static_cast<size_t>(layerWidth) * 3;
+  const uint8_t* a = layers[srcA].data();
+  const uint8_t* b = layers[srcB].data();
+  uint8_t* out = layers[dst].data();
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    const size_t start = y0 * rowBytes;
+    combineSpan(a + start, b + start, out + start, (y1 - y0) * rowBytes, f);
+  });
+}
+
+// clampChannel of a finite single, in single arithmetic only.
+inline uint8_t clampFinite(float v) {
+  return v >= 255.0f ? 255 : (v <= 0.0f ? 0 : static_cast<uint8_t>(static_cast<int32_t>(v)));
+}
+
+// True when weightA * a + weightB * b is exact in double for every pair of channel values:
+// each product is a multiple of the smaller weight's last place and has at most 32 bits,
+// and if the largest sum stays below 2^52 of those places the sum is exact as well. The
+// extended sum is then exact too, so rounding it once to single gives the same value.
+bool weightedSumsExact(float weightA, float weightB) {
+  if (!std::isfinite(weightA) || !std::isfinite(weightB)) return false;
+  double place = INFINITY;
+  for (float w : {weightA, weightB}) {
+    if (w == 0.0f) continue;
+    int exponent;
+    std::frexp(w, &exponent);
+    place = std::min(place, std::ldexp(1.0, std::max(exponent - 24, -149)));
+  }
+  const double largest = 255.0 * (std::fabs(static_cast<double>(weightA)) + std::fabs(static_cast<double>(weightB)));
+  // One bit of margin for the rounding of largest itself.
+  return largest <= std::ldexp(place, 52);
+}
+
 // Maps every channel value of src through its channel's table into dst.
 void applyTables(int src, int dst, const uint8_t table[3][256]) {
   const size_t bytes = layerBytes();
@@ -72,7 +117,12 @@ float wrapHue(float h) {
   if (!std::isfinite(h)) return 0.0f;
   float w = h;
   if (w < 0.0f || w >= 360.0f) {
-    w = static_cast<float>(std::fmod(static_cast<Ext>(h), 360.0L));
+    // Within one turn either side the remainder is h itself or h - 360 (exact in single);
+    // the library remainder was a tenth of an HSV remap.
+    if (h > -360.0f && h < 720.0f)
+      w = h < 0.0f ? h : h - 360.0f;
+    else
+      w = static_cast<float>(std::fmod(static_cast<Ext>(h), 360.0L));
     if (w < 0.0f) w = single(static_cast<Ext>(w) + 360.0L);
     if (w >= 360.0f) w = single(static_cast<Ext>(w) - 360.0L);
     if (w == 0.0f) w = 0.0f;  // never -0
@@ -102,24 +152,45 @@ void cumulativeTable(const uint32_t counts[256], float start, float k, uint8_t t
   }
 }
 
-// One pixel through RGB -> HSV, the given change of h, s, v, and back.
+// One pixel through RGB -> HSV, the given change of h, s, v, and back. The result depends
+// on the pixel's three values only, and layers repeat colours (a grey layer has at most
+// 256), so each band remembers recent colours and their results in a small table indexed by
+// a hash of the colour.
+constexpr uint32_t RemappedSlots = 4096;  // the hash's top 12 bits
+struct RemappedColour {
+  uint32_t colour = 0xFFFFFFFFu;  // no colour: keys have 24 bits
+  uint8_t rgb[3] = {};
+};
+
 template <typename Change>
 void remapHsv(int src, int dst, Change change) {
   const uint8_t* in = layers[src].data();
   uint8_t* out = layers[dst].data();
   const size_t rowBytes = static_cast<size_t>(layerWidth) * 3;
+  auto remap = [&change](const uint8_t* p, uint8_t* q) {
+    Hsv hsv = rgbToHsv(p[0], p[1], p[2]);
+    change(hsv);
+    if (hsv.s > 1.0f) hsv.s = 1.0f;
+    if (hsv.s < 0.0f) hsv.s = 0.0f;
+    if (hsv.v > 255.0f) hsv.v = 255.0f;
+    if (hsv.v < 0.0f) hsv.v = 0.0f;
+    const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
+    q[0] = low8(truncate(rgb.r));
+    q[1] = low8(truncate(rgb.g));
+    q[2] = low8(truncate(rgb.b));
+  };
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    std::vector<RemappedColour> recent(RemappedSlots);
     for (size_t i = y0 * rowBytes; i < y1 * rowBytes; i += 3) {
-      Hsv hsv = rgbToHsv(in[i], in[i + 1], in[i + 2]);
-      change(hsv);
-      if (hsv.s > 1.0f) hsv.s = 1.0f;
-      if (hsv.s < 0.0f) hsv.s = 0.0f;
-      if (hsv.v > 255.0f) hsv.v = 255.0f;
-      if (hsv.v < 0.0f) hsv.v = 0.0f;
-      const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
-      out[i] = low8(truncate(rgb.r));
-      out[i + 1] = low8(truncate(rgb.g));
-      out[i + 2] = low8(truncate(rgb.b));
+      const uint32_t colour = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
+      RemappedColour& slot = recent[(colour * 2654435761u) >> 20];
+      if (slot.colour != colour) {
+        remap(in + i, slot.rgb);
+        slot.colour = colour;
+      }
+      out[i] = slot.rgb[0];
+      out[i + 1] = slot.rgb[1];
+      out[i + 2] = slot.rgb[2];
     }
   });
 }
@@ -170,6 +241,13 @@ RgbF hsvToRgb(float h, float s, float v) {
 }
 
 void addLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
+  if (weightedSumsExact(weightA, weightB)) {
+    const double wa = weightA, wb = weightB;
+    combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+      return clampFinite(static_cast<float>(wa * a + wb * b));
+    });
+    return;
+  }
   combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
     return clampChannel(single(static_cast<Ext>(weightA) * a + static_cast<Ext>(weightB) * b));
   });
@@ -178,6 +256,14 @@ void addLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
 void mulLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
   // 0.00392156862745 is 1/255 to the digits the factor was written with.
   const float k = single(static_cast<Ext>(weightA) * weightB * 0.00392156862745L);
+  // a * b has 16 bits and k 24: the product is exact in double, rounded once to single.
+  if (std::isfinite(k)) {
+    const double kd = k;
+    combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+      return clampFinite(static_cast<float>(static_cast<double>(a * b) * kd));
+    });
+    return;
+  }
   combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
     return clampChannel(single(static_cast<Ext>(a * b) * k));
   });
@@ -220,15 +306,19 @@ void randCombineLayers(int srcA, int srcB, int dst, float shareA, float shareB) 
 
 // The weighted products only choose; the unweighted value of the chosen layer is written,
 // and a tie goes to B.
+// A single times a channel value is exact in double (32 bits), so the comparisons are the
+// extended ones.
 void minCombineLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
-  combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
-    return static_cast<Ext>(weightA) * a < static_cast<Ext>(weightB) * b ? a : b;
+  const double wa = weightA, wb = weightB;
+  combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+    return wa * a < wb * b ? a : b;
   });
 }
 
 void maxCombineLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
-  combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
-    return static_cast<Ext>(weightB) * b < static_cast<Ext>(weightA) * a ? a : b;
+  const double wa = weightA, wb = weightB;
+  combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+    return wb * b < wa * a ? a : b;
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "texgen/layers.h"
 #include "texgen/row_bands.h"
+#include "texgen/sample_row.h"
 #include "texgen/single_rounding.h"
 
 namespace {
@@ -43,17 +44,40 @@ void sineDistort(int src, int dst, float fy, float ax, float fx, float ay) {
   std::vector<double> columnSine(static_cast<size_t>(layerWidth));
   for (int32_t x = 0; x < layerWidth; ++x) columnSine[x] = std::sin(static_cast<double>(fx) * x);
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    std::vector<float> xs(static_cast<size_t>(layerWidth)), ys(static_cast<size_t>(layerWidth));
     for (int32_t y = y0; y < y1; ++y) {
       const float ox = single(ax * std::sin(static_cast<Ext>(fy) * y));
       for (int32_t x = 0; x < layerWidth; ++x) {
-        const float sx = single(static_cast<Ext>(ox) + x);
-        const float sy = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
-                                  [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
-        writePixel(dst, x, y, sampleCopy(sx, sy));
+        xs[x] = single(static_cast<Ext>(ox) + x);
+        ys[x] = singleOf(y + ay * columnSine[x], doubleErrorBound(std::fabs(ay) + y),
+                         [&] { return y + ay * std::sin(static_cast<Ext>(fx) * x); });
       }
+      sampleLayerRow(TexScratchLayer, xs.data(), ys.data(), layerWidth, pixelAt(dst, 0, y));
     }
   });
 }
+
+namespace {
+
+// The turn of one twirled pixel; it depends only on the squared distance from the centre.
+struct TwirlTurn {
+  bool turns;  // inside the circle; outside the pixel is copied
+  float cs, sn;
+};
+
+TwirlTurn twirlTurn(int32_t d2, int32_t halfW, float strength, float c) {
+  const float r = fastSqrt(static_cast<float>(d2));
+  const float t = single(halfW - static_cast<Ext>(r));
+  if (t <= 0.0f) return TwirlTurn{false, 0.0f, 0.0f};
+  const float a = single(static_cast<Ext>(strength) * t * t * c);
+  const double cd = std::cos(static_cast<double>(a));
+  const double sd = std::sin(static_cast<double>(a));
+  const float cs = singleOf(cd, doubleErrorBound(cd), [=] { return std::cos(static_cast<Ext>(a)); });
+  const float sn = singleOf(sd, doubleErrorBound(sd), [=] { return std::sin(static_cast<Ext>(a)); });
+  return TwirlTurn{true, cs, sn};
+}
+
+}  // namespace
 
 void twirlLayer(int src, int dst, float strength, float radiusScale) {
   copyLayer(src, TexScratchLayer);
@@ -61,27 +85,45 @@ void twirlLayer(int src, int dst, float strength, float radiusScale) {
   const int32_t halfH = layerHeight / 2;
   const Ext area2 = 2.0L * layerWidth * layerHeight;
   const float c = single(1.0L / (radiusScale * std::sqrt(area2)));
+  // dx * dx + dy * dy is an integer below 2^24, exact in single: the turn is a function of
+  // it. Where its range is smaller than the layer, each squared distance that occurs is
+  // turned once into a table (the sine and cosine were most of the cost).
+  const int64_t largestD2 = int64_t(halfW) * halfW + int64_t(halfH) * halfH;
+  std::vector<TwirlTurn> turns;
+  if (largestD2 < int64_t(layerWidth) * layerHeight) {
+    std::vector<uint8_t> occurs(static_cast<size_t>(largestD2) + 1);
+    for (int32_t ay = 0; ay <= halfH; ++ay)
+      for (int32_t ax = 0; ax <= halfW; ++ax) occurs[ax * ax + ay * ay] = 1;
+    turns.resize(occurs.size());
+    forRowBands(static_cast<int32_t>(turns.size()), [&](int32_t d0, int32_t d1) {
+      for (int32_t d2 = d0; d2 < d1; ++d2)
+        if (occurs[d2]) turns[d2] = twirlTurn(d2, halfW, strength, c);
+    });
+  }
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    // The turned pixels of a row are sampled together; the others are copied.
+    std::vector<float> xs(static_cast<size_t>(layerWidth)), ys(static_cast<size_t>(layerWidth));
+    std::vector<int32_t> columns(static_cast<size_t>(layerWidth));
+    std::vector<uint8_t> samples(static_cast<size_t>(layerWidth) * 3);
     for (int32_t y = y0; y < y1; ++y) {
       const float dy = single(y - halfH);
+      int32_t n = 0;
       for (int32_t x = 0; x < layerWidth; ++x) {
         const float dx = single(x - halfW);
-        const float r = fastSqrt(single(static_cast<Ext>(dx) * dx + static_cast<Ext>(dy) * dy));
-        const float t = single(halfW - static_cast<Ext>(r));
+        const int32_t d2 = static_cast<int32_t>(static_cast<Ext>(dx) * dx + static_cast<Ext>(dy) * dy);
+        const TwirlTurn turn = turns.empty() ? twirlTurn(d2, halfW, strength, c) : turns[d2];
         // Outside the circle nothing turns: the pixel is copied, not resampled.
-        if (t <= 0.0f) {
+        if (!turn.turns) {
           writePixel(dst, x, y, readPixel(TexScratchLayer, x, y));
           continue;
         }
-        const float a = single(static_cast<Ext>(strength) * t * t * c);
-        const double cd = std::cos(static_cast<double>(a));
-        const double sd = std::sin(static_cast<double>(a));
-        const float cs = singleOf(cd, doubleErrorBound(cd), [=] { return std::cos(static_cast<Ext>(a)); });
-        const float sn = singleOf(sd, doubleErrorBound(sd), [=] { return std::sin(static_cast<Ext>(a)); });
-        const float sx = single(static_cast<Ext>(dx) * cs - static_cast<Ext>(dy) * sn + halfW);
-        const float sy = single(static_cast<Ext>(dx) * sn + static_cast<Ext>(dy) * cs + halfH);
-        writePixel(dst, x, y, sampleCopy(sx, sy));
+        xs[n] = single(static_cast<Ext>(dx) * turn.cs - static_cast<Ext>(dy) * turn.sn + halfW);
+        ys[n] = single(static_cast<Ext>(dx) * turn.sn + static_cast<Ext>(dy) * turn.cs + halfH);
+        columns[n++] = x;
       }
+      sampleLayerRow(TexScratchLayer, xs.data(), ys.data(), n, samples.data());
+      for (int32_t k = 0; k < n; ++k)
+        writePixel(dst, columns[k], y, Rgb{samples[3 * k], samples[3 * k + 1], samples[3 * k + 2]});
     }
   });
 }

@@ -29,6 +29,44 @@ void plasmaGrid(int layer, int step, uint32_t mask, bool colour) {
   }
 }
 
+// The interpolation pass where the cells tile the layer exactly (step divides both sides):
+// no cell overlaps another, so every pixel row is computed on its own, rows are shared
+// between two threads, and the blend weights of a position inside the cell come from one
+// table. The corners are read from a copy of the grid, so no thread reads a pixel another
+// writes.
+void plasmaInterpolateTiled(int layer, int step, const std::vector<float>& axisWeight) {
+  const int32_t cellsX = layerWidth / step;
+  const int32_t cellsY = layerHeight / step;
+  std::vector<Rgb> grid(static_cast<size_t>(cellsX) * cellsY);
+  for (int32_t cy = 0; cy < cellsY; ++cy)
+    for (int32_t cx = 0; cx < cellsX; ++cx) grid[cy * cellsX + cx] = readPixel(layer, cx * step, cy * step);
+  std::vector<FixedWeights> weights(static_cast<size_t>(step) * step);
+  forRowBands(step, [&](int32_t i0, int32_t i1) {
+    for (int32_t i = i0; i < i1; ++i)
+      for (int32_t j = 0; j < step; ++j)
+        weights[i * step + j] = fixedWeights(combineWeights(axisWeight[j], axisWeight[i]));
+  });
+  forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const int32_t cy = y / step;
+      const Rgb* top = &grid[cy * cellsX];
+      const Rgb* bottom = &grid[((cy + 1) % cellsY) * cellsX];
+      const FixedWeights* row = &weights[static_cast<size_t>(y % step) * step];
+      uint8_t* out = pixelAt(layer, 0, y);
+      for (int32_t cx = 0; cx < cellsX; ++cx) {
+        const int32_t next = (cx + 1) % cellsX;
+        const Rgb c00 = top[cx], c10 = top[next], c01 = bottom[cx], c11 = bottom[next];
+        for (int32_t j = 0; j < step; ++j, out += 3) {
+          const Rgb c = blendFixed(c00, c10, c01, c11, row[j]);
+          out[0] = c.r;
+          out[1] = c.g;
+          out[2] = c.b;
+        }
+      }
+    }
+  });
+}
+
 // The interpolation pass: every cell blended from its four corners, which wrap so the
 // result tiles. Cells run in the grid's order; where step does not divide the size, the
 // wrapped cells overwrite earlier ones and that order decides the outcome.
@@ -38,6 +76,10 @@ void plasmaInterpolate(int layer, int step) {
   std::vector<float> axisWeight(static_cast<size_t>(step));
   for (int j = 0; j < step; ++j)
     axisWeight[j] = cosineWeight(static_cast<float>(static_cast<long double>(s) * j));
+  if (layerWidth % step == 0 && layerHeight % step == 0) {
+    plasmaInterpolateTiled(layer, step, axisWeight);
+    return;
+  }
   // A cell larger than the layer wraps onto itself: rows i and i + H (columns j and j + W)
   // land on the same pixels and the later one wins, so only the last H rows and W columns
   // of a cell can show. Skipping the others gives the same pixels at a fraction of the cost.
@@ -137,11 +179,15 @@ void particle(int layer, float falloff) {
   const float kx = static_cast<float>(1.0L / halfW);
   const float ky = static_cast<float>(1.0L / halfH);
   const float k = static_cast<float>(falloff * 180.0L);
+  // The value depends on dx^2 and dy^2 only, and (-n) * k rounds to -(n * k): a row is
+  // symmetric about the centre column, so the values of column offsets 0 … halfW are worked
+  // out once per row and the row is filled from them.
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
+    std::vector<uint8_t> byOffset(static_cast<size_t>(halfW) + 1);
     for (int32_t y = y0; y < y1; ++y) {
       const float dy = static_cast<float>(static_cast<long double>(y - halfH) * ky);
-      for (int32_t x = 0; x < layerWidth; ++x) {
-        const float dx = static_cast<float>(static_cast<long double>(x - halfW) * kx);
+      for (int32_t offset = 0; offset <= halfW; ++offset) {
+        const float dx = static_cast<float>(static_cast<long double>(offset) * kx);
         const float d = fastSqrt(
             static_cast<float>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
         const float v = static_cast<float>(255.0L - static_cast<long double>(d) * k);
@@ -153,7 +199,14 @@ void particle(int layer, float falloff) {
         } else {
           c = static_cast<uint8_t>(truncateToInt(v));
         }
-        writePixel(layer, x, y, Rgb{c, c, c});
+        byOffset[offset] = c;
+      }
+      uint8_t* out = pixelAt(layer, 0, y);
+      for (int32_t x = 0; x < layerWidth; ++x, out += 3) {
+        const uint8_t c = byOffset[x < halfW ? halfW - x : x - halfW];
+        out[0] = c;
+        out[1] = c;
+        out[2] = c;
       }
     }
   });
@@ -243,27 +296,52 @@ void blobsLayer(int layer, int seed, int count, bool colour) {
       for (int32_t d2 = d0; d2 < d1; ++d2) weights[static_cast<size_t>(d2)] = falloff(d2);
     });
   }
+  // Each channel's sum is a chain of extended multiply-adds rounded to single after every
+  // blob; a group of neighbouring pixels runs its chains side by side so the processor
+  // overlaps them. Each pixel still adds its blobs in their order.
+  constexpr int32_t group = 4;
+  auto weight = [&](int i, int32_t x, int32_t y) {
+    const int32_t dx = blobs[i].x - x;
+    const int32_t dy = blobs[i].y - y;
+    const int32_t d2 = dx * dx + dy * dy;
+    return weights.empty() ? falloff(d2) : weights[static_cast<size_t>(d2)];
+  };
+  auto store = [&](int32_t x, int32_t y, float sr, float sg, float sb) {
+    const uint8_t r = clampChannel(sr);
+    if (colour) {
+      writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
+    } else {
+      writePixel(layer, x, y, Rgb{r, r, r});
+    }
+  };
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
-      for (int32_t x = 0; x < layerWidth; ++x) {
+      int32_t x = 0;
+      for (; x + group <= layerWidth; x += group) {
+        float sr[group] = {}, sg[group] = {}, sb[group] = {};
+        for (int i = 0; i < count; ++i) {
+          for (int32_t k = 0; k < group; ++k) {
+            const float f = weight(i, x + k, y);
+            sr[k] = static_cast<float>(sr[k] + static_cast<long double>(f) * blobs[i].red);
+            if (colour) {
+              sg[k] = static_cast<float>(sg[k] + static_cast<long double>(f) * blobs[i].green);
+              sb[k] = static_cast<float>(sb[k] + static_cast<long double>(f) * blobs[i].blue);
+            }
+          }
+        }
+        for (int32_t k = 0; k < group; ++k) store(x + k, y, sr[k], sg[k], sb[k]);
+      }
+      for (; x < layerWidth; ++x) {
         float sr = 0.0f, sg = 0.0f, sb = 0.0f;
         for (int i = 0; i < count; ++i) {
-          const int32_t dx = blobs[i].x - x;
-          const int32_t dy = blobs[i].y - y;
-          const int32_t d2 = dx * dx + dy * dy;
-          const float f = weights.empty() ? falloff(d2) : weights[static_cast<size_t>(d2)];
+          const float f = weight(i, x, y);
           sr = static_cast<float>(sr + static_cast<long double>(f) * blobs[i].red);
           if (colour) {
             sg = static_cast<float>(sg + static_cast<long double>(f) * blobs[i].green);
             sb = static_cast<float>(sb + static_cast<long double>(f) * blobs[i].blue);
           }
         }
-        const uint8_t r = clampChannel(sr);
-        if (colour) {
-          writePixel(layer, x, y, Rgb{r, clampChannel(sg), clampChannel(sb)});
-        } else {
-          writePixel(layer, x, y, Rgb{r, r, r});
-        }
+        store(x, y, sr, sg, sb);
       }
     }
   });

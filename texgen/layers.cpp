@@ -43,28 +43,35 @@ uint32_t nextRandom() {
 long double librarySin(long double x) { return std::sin(x); }
 long double libraryCos(long double x) { return std::cos(x); }
 
-float cosineWeight(float f) {
+float cosineWeightFromApprox(float f, double approx) {
   const long double pi = TexPi;
   auto exact = [f, pi] { return (1.0L - fpuCos(f * pi)) * 0.5L; };
-  // Every sampled pixel takes two of these. For a fraction, f * pi (two singles) is exact in
-  // double, and the double cosine and the extended one both lie within a few 2^-64 of the
-  // true cosine, so the double expression is within CosineWeightBound of the extended one;
-  // singleOf then takes the extended path only where a single's rounding boundary is that
-  // close. Outside 0..1 the extended cosine's own range reduction differs from the library's.
+  // The approximation is within 2^-52 of the extended value for every single in 0 ... 1
+  // (checked one by one; the extended 1 - cos itself is only that exact in absolute terms,
+  // so the bound is absolute), and CosineWeightBound is 64 times that; singleOf takes the
+  // extended path only where a single's rounding boundary is that close. A fraction of 0 (a
+  // whole coordinate) has weight 0 exactly. Outside 0..1 the extended cosine's own range
+  // reduction differs.
+  constexpr double CosineWeightBound = 0x1p-46;
+  if (f == 0.0f) return 0.0f;
   if (!(f >= 0.0f && f <= 1.0f)) return static_cast<float>(exact());
-  constexpr double CosineWeightBound = 0x1p-50;
-  const double a = static_cast<double>(f) * static_cast<double>(TexPi);
-  return singleOf((1.0 - std::cos(a)) * 0.5, CosineWeightBound, exact);
+  return singleOf(approx, CosineWeightBound, exact);
 }
 
+float cosineWeight(float f) { return cosineWeightFromApprox(f, cosineWeightApprox(f)); }
+
+// The generator rounds 1 - w and the four products from extended precision. In double they
+// are the same singles: a product of two singles is exact in double, and so is 1 - w unless
+// |w| is below 2^-30 or from 2^53 up, where the 1 (or the w) so dominates that both round to
+// the same single. So this runs in double, without the x87 stack.
 BlendWeights combineWeights(float wx, float wy) {
-  const float ux = static_cast<float>(1.0L - wx);
-  const float uy = static_cast<float>(1.0L - wy);
+  const float ux = static_cast<float>(1.0 - static_cast<double>(wx));
+  const float uy = static_cast<float>(1.0 - static_cast<double>(wy));
   BlendWeights w;
-  w.w00 = static_cast<float>(static_cast<long double>(ux) * uy);
-  w.w10 = static_cast<float>(static_cast<long double>(wx) * uy);
-  w.w01 = static_cast<float>(static_cast<long double>(ux) * wy);
-  w.w11 = static_cast<float>(static_cast<long double>(wx) * wy);
+  w.w00 = static_cast<float>(static_cast<double>(ux) * uy);
+  w.w10 = static_cast<float>(static_cast<double>(wx) * uy);
+  w.w01 = static_cast<float>(static_cast<double>(ux) * wy);
+  w.w11 = static_cast<float>(static_cast<double>(wx) * wy);
   return w;
 }
 
@@ -92,20 +99,22 @@ static bool weightFitsFixedPoint(float w) {
   return w == 0.0f || (w >= 0x1p-30f && w <= 1.0f);
 }
 
-Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
-  if (!(weightFitsFixedPoint(w.w00) && weightFitsFixedPoint(w.w10) &&
-        weightFitsFixedPoint(w.w01) && weightFitsFixedPoint(w.w11)))
-    return blendPixelsExtended(p00, p10, p01, p11, w);
+FixedWeights fixedWeights(const BlendWeights& w) {
+  FixedWeights f = {};
+  f.w = w;
+  f.exact = weightFitsFixedPoint(w.w00) && weightFitsFixedPoint(w.w10) &&
+            weightFitsFixedPoint(w.w01) && weightFitsFixedPoint(w.w11);
+  if (!f.exact) return f;
   constexpr double scale = 0x1p53;
-  const uint64_t k00 = static_cast<uint64_t>(w.w00 * scale);
-  const uint64_t k10 = static_cast<uint64_t>(w.w10 * scale);
-  const uint64_t k01 = static_cast<uint64_t>(w.w01 * scale);
-  const uint64_t k11 = static_cast<uint64_t>(w.w11 * scale);
-  auto blend = [=](uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
-    return static_cast<uint8_t>((a * k00 + b * k10 + c * k01 + d * k11) >> 53);
-  };
-  return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
-             blend(p00.b, p10.b, p01.b, p11.b)};
+  f.k00 = static_cast<uint64_t>(w.w00 * scale);
+  f.k10 = static_cast<uint64_t>(w.w10 * scale);
+  f.k01 = static_cast<uint64_t>(w.w01 * scale);
+  f.k11 = static_cast<uint64_t>(w.w11 * scale);
+  return f;
+}
+
+Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w) {
+  return blendFixed(p00, p10, p01, p11, fixedWeights(w));
 }
 
 Rgb cosineBlend(Rgb p00, Rgb p10, Rgb p01, Rgb p11, float fx, float fy) {
@@ -143,7 +152,7 @@ float fastSqrt(float v) {
   return out;
 }
 
-uint32_t intSqrt(uint32_t n) {
+uint32_t intSqrtNewton(uint32_t n) {
   if (n == 0) return 0;
   uint32_t x = n;
   uint32_t previous = 0;
@@ -155,6 +164,17 @@ uint32_t intSqrt(uint32_t n) {
     previous = next;
     x = next;
   }
+}
+
+// Starting from n, the iterates fall by at least 2 while they exceed s + 2 (s = floor of the
+// square root) and never drop below s; from s + 1 the next is s, from s it is s or s + 1.
+// So the answer is s + 1 only when the path meets s + 2 and the step from there is 1, which
+// needs floor(n / (s + 2)) = s, that is n = (s + 1)^2 - 1; every other n gives s. The double
+// square root of a 32-bit integer is never rounded up to the next integer, so its floor is s.
+uint32_t intSqrt(uint32_t n) {
+  const uint32_t s = static_cast<uint32_t>(std::sqrt(static_cast<double>(n)));
+  if (uint64_t(s + 1) * (s + 1) != uint64_t(n) + 1) return s;
+  return intSqrtNewton(n);
 }
 
 void copyLayer(int src, int dst) {

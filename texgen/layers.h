@@ -86,10 +86,62 @@ BlendWeights cosineWeights(float fx, float fy);
 // The parts of cosineWeights: one axis's weight single((1 - cos(f * pi)) * 0.5), and the four
 // products of two such weights.
 float cosineWeight(float f);
+// cosineWeight in two steps, so that loops can compute the first for many fractions at once
+// (plain double arithmetic, which vectorises and gives the same bits at every width): an
+// approximation of the weight for f in 0 ... 1 (any value elsewhere), and the single weight
+// from it, exactly cosineWeight's.
+inline double cosineWeightApprox(float f);
+float cosineWeightFromApprox(float f, double approx);
 BlendWeights combineWeights(float wx, float wy);
 Rgb blendPixels(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
+// The weights as blendPixels uses them: each times 2^53 as an integer when all four are that
+// exact (nearly always), so the blend is integer arithmetic; otherwise exact is false and
+// the blend runs in extended precision. For loops that reuse one set of weights many times.
+struct FixedWeights {
+  uint64_t k00, k10, k01, k11;
+  bool exact;
+  BlendWeights w;
+};
+FixedWeights fixedWeights(const BlendWeights& w);
 // The blend computed literally in extended precision; blendPixels gives the same pixels.
 Rgb blendPixelsExtended(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const BlendWeights& w);
+
+inline Rgb blendFixed(Rgb p00, Rgb p10, Rgb p01, Rgb p11, const FixedWeights& f) {
+  if (!f.exact) return blendPixelsExtended(p00, p10, p01, p11, f.w);
+  auto blend = [&f](uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    return static_cast<uint8_t>((a * f.k00 + b * f.k10 + c * f.k01 + d * f.k11) >> 53);
+  };
+  return Rgb{blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g),
+             blend(p00.b, p10.b, p01.b, p11.b)};
+}
+
+// (1 - cos x) / 2 for |x| <= pi / 2 by its power series in x^2, terms up to x^22 (the next
+// is below 2^-56 of the result); the terms alternate and shrink by at least a factor 5, so
+// the evaluation keeps a few double ulps. f * pi (two singles) is exact in double; beyond
+// pi / 2 the weight is 1 minus the half versine of pi - f * pi, with pi in two parts so the
+// difference keeps its precision.
+inline double cosineWeightApprox(float f) {
+  constexpr double PiHigh = 3.141592653589793;
+  constexpr double PiLow = 1.2246467991473532e-16;
+  constexpr double HalfPi = 1.5707963267948966;
+  const double a = static_cast<double>(f) * static_cast<double>(TexPi);
+  const bool lower = a <= HalfPi;
+  const double x = lower ? a : (PiHigh - a) + PiLow;
+  const double u = x * x;
+  double p = 4.448395696225287e-22;
+  p = p * u - 2.0551588116560824e-19;
+  p = p * u + 7.809603484293113e-17;
+  p = p * u - 2.3897386661936926e-14;
+  p = p * u + 5.735372798864862e-12;
+  p = p * u - 1.043837849393405e-09;
+  p = p * u + 1.3778659611992944e-07;
+  p = p * u - 1.240079365079365e-05;
+  p = p * u + 0.0006944444444444445;
+  p = p * u - 0.020833333333333332;
+  p = p * u + 0.25;
+  const double h = p * u;
+  return lower ? h : 1.0 - h;
+}
 
 // Truncation toward zero of an extended value, as the machine's 64-bit conversion does it:
 // values outside the 64-bit range and NaN give the "integer indefinite" 0x8000000000000000,
@@ -116,7 +168,9 @@ inline int64_t truncateToInt(long double v) {
 // The bit-pattern square root: exact on powers of four, linear in between.
 float fastSqrt(float v);
 // Newton's integer square root; one too large for some n (8 → 3, 48 → 7), which the
-// operations depend on.
+// operations depend on. intSqrtNewton runs the iteration; intSqrt gives the same answers
+// without its divisions.
+uint32_t intSqrtNewton(uint32_t n);
 uint32_t intSqrt(uint32_t n);
 
 // History editing. addOperation with index < 0 appends (a generator restarts the list) and

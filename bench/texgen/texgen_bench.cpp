@@ -1,5 +1,6 @@
 // texgen_bench — how long the generator takes: a production-like 256 x 256 recipe replayed
-// from its file, and every operation on its own at 256 x 256 (per_pixel counter: time per pixel).
+// from its file, the production's own texture file, and every operation on its own at
+// 256 x 256 (per_pixel counter: time per pixel).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,6 +73,21 @@ void BM_ReplayProductionRecipe(benchmark::State& state) {
 // Wall time is the figure (the operations share their rows with a second thread); the CPU
 // column is the whole process's, so it shows the work done on both.
 BENCHMARK(BM_ReplayProductionRecipe)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The production's own texture, as the loader makes it at start-up.
+void BM_ReplayProductionTexture(benchmark::State& state) {
+  const std::string path = std::string(CL_SOURCE_DIR) + "/demo/data/redcheckers.tex";
+  std::vector<uint8_t> pixels;
+  for (auto _ : state) {
+    randSeed = 0;
+    loadTexFile(pixels, path, Size, Size, true);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_ReplayProductionTexture)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

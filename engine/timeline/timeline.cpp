@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "engine/fatal_error.h"
 #include "engine/frame_state.h"
@@ -13,7 +15,11 @@ Timeline* Timelines[TimelineCount + 1] = {};
 void EmptySlot() {}
 
 Timeline* CreateTimeline(const std::string& name, int32_t length) {
-  Timeline* timeline = new Timeline();
+  // Zeroed memory (fresh pages from the system) makes every slot null without a 14 MB write;
+  // only the span filled below is touched.
+  void* memory = std::calloc(1, sizeof(Timeline));
+  if (!memory) throw std::bad_alloc();
+  Timeline* timeline = new (memory) Timeline;
   timeline->Name = name.substr(0, SceneNameLength);
   timeline->Length = length;
   if (length > TimelineCapacity) FatalError("vlmTimeline", "Timeline is too big for buffer!");
@@ -30,7 +36,8 @@ void FreeTimeline(Timeline* timeline) {
   for (Timeline*& entry : Timelines) {
     if (entry == timeline) entry = nullptr;
   }
-  delete timeline;
+  timeline->~Timeline();
+  std::free(timeline);
 }
 
 namespace {

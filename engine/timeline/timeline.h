@@ -13,13 +13,15 @@ constexpr int32_t TimelineSlotCount = TimelineCapacity + 1;
 // frame landing anywhere in the first 100 ms still runs the scene's set-up.
 constexpr int32_t StartWindowSlots = 101;
 
-// Made only by CreateTimeline (about 14 MB: never put one on the stack). Slots above Length that
-// no scene was scheduled on hold null.
+// Made only by CreateTimeline and released only by FreeTimeline (about 14 MB: never put one on
+// the stack). Slots above Length that no scene was scheduled on hold null. The slot arrays
+// have no initialiser: CreateTimeline takes them from zeroed memory, so the pages a
+// production never schedules are neither written nor faulted in at start-up.
 struct Timeline {
   std::string Name;
-  SceneProc StartSlots[TimelineSlotCount] = {};
-  SceneProc RenderSlots[TimelineSlotCount] = {};
-  SceneProc UpdateSlots[TimelineSlotCount] = {};
+  SceneProc StartSlots[TimelineSlotCount];
+  SceneProc RenderSlots[TimelineSlotCount];
+  SceneProc UpdateSlots[TimelineSlotCount];
   // 0 at creation and never touched by the engine again: start routines keep the code of the
   // scene that ran its set-up here, so the set-up runs once however many frames hit the window.
   int32_t CurrentScene = 0;

@@ -66,6 +66,53 @@ TEST_F(ColourOps, CombineExamples) {
   }
 }
 
+// The weighted combinations against their extended-precision definitions for every pair of
+// channel values, at weights that take the double loops and weights that do not (sums not
+// exact in double, an overflowing factor).
+TEST(CombineLayers, EveryPairOfValuesAsTheExtendedDefinition) {
+  using Ext = long double;
+  initLayers(256, 256);
+  // Byte i of A and B: every pair (a, b) at least once.
+  for (size_t i = 0; i < layerBytes(); ++i) {
+    layers[0][i] = static_cast<uint8_t>(i);
+    layers[1][i] = static_cast<uint8_t>(i >> 8);
+  }
+  auto clamp = [](float v) -> uint8_t {
+    if (v >= 255.0f) return 255;
+    if (v <= 0.0f) return 0;
+    return static_cast<uint8_t>(static_cast<int64_t>(v));
+  };
+  const std::pair<float, float> weights[] = {
+      {0.5f, 0.5f}, {0.7f, 1.3f},     {1e-6f, 3.0f},   {-0.3f, 2.5f},   {0.1f, 0.15f},
+      {1.0f, 0.0f}, {1e20f, 1e-20f}, {3e-38f, 1.0f}, {1e-45f, -1e-45f}, {1e30f, 1e30f},
+  };
+  for (const auto& w : weights) {
+    const float wa = w.first, wb = w.second;
+    const float k = static_cast<float>(static_cast<Ext>(wa) * wb * 0.00392156862745L);
+    const struct {
+      const char* what;
+      std::function<void()> run;
+      std::function<uint8_t(uint8_t, uint8_t)> want;
+    } ops[] = {
+        {"add", [=] { addLayers(0, 1, 2, wa, wb); },
+         [=](uint8_t a, uint8_t b) { return clamp(static_cast<float>(static_cast<Ext>(wa) * a + static_cast<Ext>(wb) * b)); }},
+        {"mul", [=] { mulLayers(0, 1, 2, wa, wb); },
+         [=](uint8_t a, uint8_t b) { return clamp(static_cast<float>(static_cast<Ext>(a * b) * k)); }},
+        {"min", [=] { minCombineLayers(0, 1, 2, wa, wb); },
+         [=](uint8_t a, uint8_t b) { return static_cast<Ext>(wa) * a < static_cast<Ext>(wb) * b ? a : b; }},
+        {"max", [=] { maxCombineLayers(0, 1, 2, wa, wb); },
+         [=](uint8_t a, uint8_t b) { return static_cast<Ext>(wb) * b < static_cast<Ext>(wa) * a ? a : b; }},
+    };
+    for (const auto& op : ops) {
+      op.run();
+      for (size_t i = 0; i < layerBytes(); ++i)
+        ASSERT_EQ(layers[2][i], op.want(layers[0][i], layers[1][i]))
+            << op.what << " " << wa << ", " << wb << " at byte " << i;
+    }
+  }
+  freeLayers();
+}
+
 TEST_F(ColourOps, ColourExamples) {
   struct Case {
     const char* what;

@@ -41,6 +41,13 @@ TEST(IntSqrt, NewtonResultsIncludingTheOnesAboveTheFloor) {
   for (const auto& c : cases) EXPECT_EQ(intSqrt(c.first), c.second) << "n = " << c.first;
 }
 
+// Every value the 3 x 3 filters can ask for (below 2^22), and the top of the range.
+TEST(IntSqrt, WithoutDivisionsMatchesTheIterationEverywhere) {
+  for (uint32_t n = 0; n < (1u << 22); ++n) ASSERT_EQ(intSqrt(n), intSqrtNewton(n)) << "n = " << n;
+  for (uint32_t n = 0xFFFFFFFFu; n > 0xFFFFFFFFu - 100000u; --n)
+    ASSERT_EQ(intSqrt(n), intSqrtNewton(n)) << "n = " << n;
+}
+
 TEST(FastSqrt, ExactOnPowersOfFourLinearBetween) {
   const std::vector<std::pair<float, float>> cases = {
       {1.0f, 1.0f}, {4.0f, 2.0f}, {16.0f, 4.0f}, {2.0f, 1.5f}, {0.5f, 0.75f}, {0.25f, 0.5f},
@@ -100,6 +107,44 @@ TEST(CosineBlend, WeightEqualsTheExtendedFormula) {
     const float got = cosineWeight(f), want = reference(f);
     wrong += std::memcmp(&got, &want, sizeof got) != 0;  // bits, so -0 and NaN count too
   }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// combineWeights computes in double what the generator computes in extended precision.
+TEST(CosineBlend, CombinedWeightsEqualTheExtendedProducts) {
+  auto extended = [](float wx, float wy) {
+    const float ux = static_cast<float>(1.0L - wx);
+    const float uy = static_cast<float>(1.0L - wy);
+    return BlendWeights{static_cast<float>(static_cast<long double>(ux) * uy),
+                        static_cast<float>(static_cast<long double>(wx) * uy),
+                        static_cast<float>(static_cast<long double>(ux) * wy),
+                        static_cast<float>(static_cast<long double>(wx) * wy)};
+  };
+  std::vector<float> values = {0.0f,  -0.0f, 1.0f,        0.5f,      1e-30f,    0x1p-30f, 0x1p-31f,
+                               -1e-9f, 3e-8f, 0.99999994f, 0x1p53f,   0x1p60f,   -0x1p70f, 1e30f,
+                               -2.5f,  std::numeric_limits<float>::denorm_min(), INFINITY, NAN};
+  uint32_t state = 88172645u;
+  for (int i = 0; i < 2000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    float f;
+    std::memcpy(&f, &state, sizeof f);
+    values.push_back(f);                                    // any bit pattern
+    values.push_back(static_cast<float>(state >> 8) * 0x1p-24f);  // 0 ... 1
+  }
+  // Bits, so -0 counts; any NaN matches any NaN (its payload never reaches a pixel).
+  auto same = [](float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  size_t wrong = 0;
+  for (size_t i = 0; i < values.size(); ++i)
+    for (size_t j = i; j < values.size(); j += 7) {
+      const BlendWeights got = combineWeights(values[i], values[j]);
+      const BlendWeights want = extended(values[i], values[j]);
+      wrong += !(same(got.w00, want.w00) && same(got.w10, want.w10) && same(got.w01, want.w01) &&
+                 same(got.w11, want.w11));
+    }
   EXPECT_EQ(wrong, 0u);
 }
 

@@ -31,6 +31,17 @@ TEST(SingleRounding, FallsBackToTheExtendedValueNextToARoundingBoundary) {
     EXPECT_EQ(singleOf(c.approx, c.bound, [&] { return c.exact; }), c.want) << c.what;
 }
 
+TEST(SingleRounding, NeighboursAreTheLibrarysNextSingles) {
+  const float values[] = {0.0f,     -0.0f,     0x1p-149f, -0x1p-149f, 0x1p-126f, -0x1p-126f,
+                          1.0f,     -1.0f,     0.75f,     -0.3f,      1e-20f,    -3e30f,
+                          FLT_MAX,  -FLT_MAX,  16777216.0f, -8388607.5f};
+  for (float v : values) {
+    const SingleNeighbours n = singleNeighbours(v);
+    EXPECT_EQ(n.down, std::nextafter(v, -INFINITY)) << v;
+    EXPECT_EQ(n.up, std::nextafter(v, INFINITY)) << v;
+  }
+}
+
 TEST(SingleRounding, AgreesWithTheExtendedFunctions) {
   // Sines, cosines and arc tangents over a wide range of arguments, zeros and the
   // neighbourhood of multiples of pi/2 included.
