@@ -35,9 +35,12 @@ set(PKG_CONFIG_ARGN --static)
 
 # The prefix plays the part /usr plays on Linux: headers named <stb/...> and libraries linked
 # by plain name (stb) are found there.
+# M_PI and its kin: glibc declares them in every C++ build, the Microsoft headers only on request.
+set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES")
+set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES")
 if(CL_WINDOWS_PREFIX)
-  set(CMAKE_C_FLAGS_INIT "-isystem ${CL_WINDOWS_PREFIX}/include")
-  set(CMAKE_CXX_FLAGS_INIT "-isystem ${CL_WINDOWS_PREFIX}/include")
+  string(APPEND CMAKE_C_FLAGS_INIT " -isystem ${CL_WINDOWS_PREFIX}/include")
+  string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${CL_WINDOWS_PREFIX}/include")
   set(prefix_libs "-L${CL_WINDOWS_PREFIX}/lib")
 endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ ${prefix_libs}")
