@@ -32,7 +32,7 @@ def main():
     mean = float(diff.mean())
     share = float((diff <= WITHIN).mean())
     ok = mean <= MEAN_LIMIT and share >= SHARE
-    print(f"{'ok' if ok else 'FAIL'}: {label}: mean difference {mean:.3f} levels, "
+    print(f"{label}: {'within' if ok else 'OUTSIDE'} tolerance: mean difference {mean:.3f} levels, "
           f"{100 * share:.2f} % within {WITHIN}, largest {int(diff.max())}", file=sys.stderr)
     return 0 if ok else 1
 
