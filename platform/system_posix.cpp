@@ -68,7 +68,9 @@ bool SystemFindProgram(const char* name) {
   size_t start = 0;
   for (;;) {
     size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t length = end == std::string::npos ? std::string::npos : end - start;
+    std::string dir = dirs.substr(start, length);
+    // An empty entry in PATH means the current directory.
     std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0 && SystemIsRegularFile(candidate.c_str())) return true;
     if (end == std::string::npos) return false;
