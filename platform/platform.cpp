@@ -14,8 +14,9 @@ namespace {
 bool virtualTicksOn = false;   // set once by offline rendering; read by PlatformTicks
 uint32_t virtualTicks = 0;
 bool displayModeSwitched = false;
-// Set by PlatformUseOffscreen on a system without an offscreen video driver (Windows): the
-// engine window is made hidden and borderless instead, so its client area is the chosen size.
+// Set by PlatformUseOffscreen on a system without an offscreen video driver (Windows), or when
+// asked for: the engine window is made hidden and borderless instead, so its client area is
+// the chosen size.
 bool hiddenWindows = false;
 
 static_assert(SDLK_ESCAPE == PlatformKeyEscape, "Escape keeps its key code 27");
@@ -265,7 +266,14 @@ void PlatformUseOffscreen() {
 #ifdef _WIN32
   hiddenWindows = true;  // SDL has no offscreen driver on Windows
 #else
-  SystemSetEnvironment("SDL_VIDEODRIVER", "offscreen");
+  // CL_OFFLINE_WINDOW=1 draws into a hidden window on the display instead, as on Windows: Mesa
+  // rasterises some textured line-mode frames differently into a window than into the
+  // offscreen driver's surface, so the Windows check compares with this.
+  const char* window = std::getenv("CL_OFFLINE_WINDOW");
+  if (window && std::string_view(window) == "1" && PlatformHasDisplay())
+    hiddenWindows = true;
+  else
+    SystemSetEnvironment("SDL_VIDEODRIVER", "offscreen");
 #endif
   SystemSetEnvironment("SDL_AUDIODRIVER", "dummy");
 }
