@@ -11,11 +11,10 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 
-#include <sys/stat.h>
-
 #include <cfloat>
 
 #include "platform/dialog.h"
+#include "platform/system.h"
 
 void (*PlatformDialogFrameHook)(int width, int height) = nullptr;
 
@@ -58,8 +57,7 @@ void CloseDialogWindow() {
 }
 
 bool FileExists(const char* path) {
-  struct stat info;
-  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+  return SystemIsRegularFile(path);
 }
 
 void SetDialogStyle() {

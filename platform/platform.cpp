@@ -8,10 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace {
 bool virtualTicksOn = false;   // set once by offline rendering; read by PlatformTicks
 uint32_t virtualTicks = 0;
 bool displayModeSwitched = false;
+// Set by PlatformUseOffscreen on a system without an offscreen video driver (Windows), or when
+// asked for: the engine window is made hidden and borderless instead, so its client area is
+// the chosen size.
+bool hiddenWindows = false;
 
 static_assert(SDLK_ESCAPE == PlatformKeyEscape, "Escape keeps its key code 27");
 static_assert(SDLK_SPACE == PlatformKeySpace && SDLK_LEFT == PlatformKeyLeft &&
@@ -106,7 +112,8 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_OPENGL |
+                 (hiddenWindows ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS : SDL_WINDOW_SHOWN);
   SDL_Rect bounds;
   if (screen == PlatformScreen::Desktop && SDL_GetDisplayBounds(0, &bounds) == 0) {
     // Made at the display's size from the start: without a window manager to apply the
@@ -169,7 +176,7 @@ void PlatformSwap(PlatformWindow* window) {
   // The offscreen driver's swap returns at once: unfinished, a software rasteriser queues the
   // frames (and their memory) without bound, and one frame's cost shows up in a later one.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "offscreen") glFinish();
+  if (hiddenWindows || (driver && std::string_view(driver) == "offscreen")) glFinish();
 }
 
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
@@ -243,16 +250,32 @@ void PlatformSetVirtualTicks(uint32_t ms) {
 }
 
 bool PlatformHasDisplay() {
+  if (hiddenWindows) return false;
+#ifdef _WIN32
+  return true;  // a Windows session always has its desktop
+#else
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && std::string_view(driver) == "offscreen") return false;
   return (x && *x) || (wayland && *wayland);
+#endif
 }
 
 void PlatformUseOffscreen() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+#ifdef _WIN32
+  hiddenWindows = true;  // SDL has no offscreen driver on Windows
+#else
+  // CL_OFFLINE_WINDOW=1 draws into a hidden window on the display instead, as on Windows: Mesa
+  // rasterises some textured line-mode frames differently into a window than into the
+  // offscreen driver's surface, so the Windows check compares with this.
+  const char* window = std::getenv("CL_OFFLINE_WINDOW");
+  if (window && std::string_view(window) == "1" && PlatformHasDisplay())
+    hiddenWindows = true;
+  else
+    SystemSetEnvironment("SDL_VIDEODRIVER", "offscreen");
+#endif
+  SystemSetEnvironment("SDL_AUDIODRIVER", "dummy");
 }
 
 void PlatformMessageBox(const char* title, const char* text) {

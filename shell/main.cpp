@@ -1,7 +1,4 @@
 // main.cpp — the entry routine: command line, working directory, the top-level handler.
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "engine/io_error.h"
 #include "engine/window.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -18,10 +16,8 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  // The software GL driver allocates and frees large blocks every frame; without these glibc
-  // hands the memory back to the kernel each time and a busy frame runs three times slower.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  // The software GL driver allocates and frees large blocks every frame.
+  SystemTuneAllocator();
   SetDefaultSettings();
   CommandLine line;
   std::string error;
@@ -50,7 +46,7 @@ int main(int argc, char** argv) {
     PlatformUseOffscreen();
     Fullscreen = false;
   }
-  if (!line.dir.empty() && chdir(line.dir.c_str()) != 0) {
+  if (!line.dir.empty() && !SystemChangeDirectory(line.dir)) {
     std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", line.dir.c_str(),
                  std::strerror(errno));
     return BadCommandLineExitCode;

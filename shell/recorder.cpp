@@ -3,11 +3,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stb/stb_image_write.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+
+#include "platform/system.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +23,7 @@ struct Recorder {
   int width = 0, height = 0;
   std::vector<uint8_t> rows;     // the frame as GL returns it: bottom row first
   std::vector<uint8_t> flipped;  // top row first, as files want it
-  pid_t ffmpeg = -1;
-  int pipe = -1;
+  SystemChild* ffmpeg = nullptr;  // its standard input takes the frames
   std::string frameDir;          // PNG frames
   std::set<int32_t> shots;
   int frameNumber = 0;
@@ -60,37 +57,8 @@ bool StartFfmpeg() {
   }
   args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
                            "-pix_fmt", "yuv420p", "-movflags", "+faststart", rec.plan.record});
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    dup2(fds[0], 0);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp("ffmpeg", argv.data());
-    std::fprintf(stderr, "copper-lantern: cannot run ffmpeg: %s\n", std::strerror(errno));
-    _exit(127);
-  }
-  close(fds[0]);
-  rec.ffmpeg = pid;
-  rec.pipe = fds[1];
-  signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a write error, not a silent death
-  return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
+  rec.ffmpeg = SystemChildStart(args);
+  return rec.ffmpeg != nullptr;
 }
 
 bool WritePng(const std::string& path) {
@@ -140,6 +108,12 @@ bool RecorderOpen(const RecorderPlan& plan, int width, int height) {
   }
   if (plan.record.empty()) return true;
   if (IsVideo(plan.record)) {
+    if (!SystemFindProgram("ffmpeg")) {
+      std::fprintf(stderr, "copper-lantern: recording %s needs the ffmpeg program (%s) on the "
+                   "PATH, and there is none; --record DIR writes PNG frames without it\n",
+                   plan.record.c_str(), SystemProgramFileName("ffmpeg").c_str());
+      return false;
+    }
     if (StartFfmpeg()) return true;
     std::fprintf(stderr, "copper-lantern: cannot start ffmpeg\n");
     return false;
@@ -175,7 +149,8 @@ void RecorderTakeFrame(const RecorderFrame& frame) {
   for (int y = 0; y < rec.height; ++y)
     std::memcpy(&rec.flipped[y * stride], &rec.rows[(rec.height - 1 - y) * stride], stride);
 
-  if (wantFrame && rec.pipe >= 0 && !WriteAll(rec.pipe, rec.flipped.data(), rec.flipped.size())) {
+  if (wantFrame && rec.ffmpeg &&
+      !SystemChildWrite(rec.ffmpeg, rec.flipped.data(), rec.flipped.size())) {
     std::fprintf(stderr, "copper-lantern: ffmpeg stopped taking frames\n");
     rec.failed = true;
   }
@@ -194,13 +169,9 @@ void RecorderTakeFrame(const RecorderFrame& frame) {
 
 bool RecorderClose() {
   bool ok = !rec.failed;
-  if (rec.pipe >= 0) {
-    close(rec.pipe);
-    rec.pipe = -1;
-    int status = 0;
-    waitpid(rec.ffmpeg, &status, 0);
-    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    rec.ffmpeg = -1;
+  if (rec.ffmpeg) {
+    ok = SystemChildFinish(rec.ffmpeg) && ok;
+    rec.ffmpeg = nullptr;
   }
   return ok;
 }

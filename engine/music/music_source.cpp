@@ -1,11 +1,8 @@
 // music_source.cpp — decoding with libsndfile, rate conversion with libsamplerate.
 #include "engine/music/music_source.h"
 
-#include <fcntl.h>
 #include <samplerate.h>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/music/music_errors.h"
+#include "platform/system.h"
 
 namespace {
 // Frames decoded per call into the file; small enough that a chunk of a wide file stays small.
@@ -43,9 +41,8 @@ sf_count_t ViewRead(void* dest, sf_count_t count, void* user) {
   char* out = static_cast<char*>(dest);
   sf_count_t done = 0;
   while (done < count) {
-    ssize_t n = pread(source->fd, out + done, size_t(count - done),
-                      off_t(source->fileOffset + source->viewPos + done));
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = SystemReadAt(source->fd, out + done, count - done,
+                             source->fileOffset + source->viewPos + done);
     if (n <= 0) break;  // a failed or short read ends the data; the decoder sees it as such
     done += n;
   }
@@ -132,15 +129,15 @@ double RateRatio(const MusicSource* source) { return double(MusicRate) / source-
 int MusicSourceOpen(MusicSource* source, const char* path, int64_t offset) {
   *source = MusicSource{};
   if (offset < 0) return MusicErrorInvalidParam;
-  source->fd = open(path, O_RDONLY | O_CLOEXEC);
+  source->fd = SystemOpenRead(path);
   if (source->fd < 0) return OpenErrorCode(errno);
-  struct stat info = {};
-  if (fstat(source->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  int64_t fileSize = 0;
+  if (!SystemRegularFileSize(source->fd, &fileSize)) {
     MusicSourceClose(source);
     return MusicErrorFileNotFound;
   }
   source->fileOffset = offset;
-  source->viewSize = std::max<int64_t>(0, int64_t(info.st_size) - offset);
+  source->viewSize = std::max<int64_t>(0, fileSize - offset);
 
   SF_INFO format;
   source->file = OpenDecoder(source, &format);
@@ -227,6 +224,6 @@ int32_t MusicSourceLengthMs(const MusicSource* source) {
 void MusicSourceClose(MusicSource* source) {
   if (source->resampler) src_delete(source->resampler);
   if (source->file) sf_close(source->file);
-  if (source->fd >= 0) close(source->fd);
+  SystemCloseFile(source->fd);
   *source = MusicSource{};
 }

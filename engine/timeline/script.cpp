@@ -1,7 +1,6 @@
 // script.cpp — reading script.dlx into the music values and the timelines.
 #include "engine/timeline/script.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "engine/io_error.h"
 #include "engine/timeline/script_fields.h"
 #include "engine/timeline/timeline.h"
+#include "platform/system.h"
 
 std::string MusicFile;
 int32_t MusicOffset = 0;
@@ -110,17 +110,14 @@ void ParseLine(const std::string& line) {
   // "@fx" and unknown words are accepted and ignored.
 }
 
-bool IsDirectory(std::FILE* file) {
-  struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
-}
 }  // namespace
 
 void LoadScript(const std::string& fileName) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
                                                        std::fclose);
   // Opening a folder succeeds here but is no script.
-  if (!file || IsDirectory(file.get())) FatalError(TimelineModule, "Could not load Script file!");
+  if (!file || SystemIsDirectory(file.get()))
+    FatalError(TimelineModule, "Could not load Script file!");
   ScriptReader reader{file.get(), fileName};
   std::string line;
   while (ReadScriptLine(reader, line)) ParseLine(line);

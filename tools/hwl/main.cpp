@@ -3,7 +3,6 @@
 // Exit codes: 0 done; 1 the picture cannot be decoded or encoded; 2 bad command line;
 // 217 a file is missing, short or cannot be written (the data-file failure of the engine).
 // Nothing is written to an output path unless the whole output is ready.
-#include <malloc.h>
 
 #include <cerrno>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "engine/io_error.h"
 #include "image/hwl_decode.h"
 #include "image/hwl_format.h"
+#include "platform/system.h"
 #include "tools/hwl/picture_file.h"
 #include "tools/hwl/settings_search.h"
 
@@ -275,8 +275,7 @@ int main(int argc, char** argv) {
   // Keep freed working planes in the process, as the production does: the settings search
   // encodes and decodes hundreds of times, and handing megabytes back to the kernel after each
   // costs more in page faults than the transforms themselves.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  SystemTuneAllocator();
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {

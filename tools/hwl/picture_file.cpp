@@ -1,13 +1,13 @@
 // picture_file.cpp — stb_image reading, stb_image_write PNG, all-or-nothing file writes.
 #include "tools/hwl/picture_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+
+#include "platform/system.h"
 
 bool LoadRgbPicture(const std::string& path, RgbPicture* picture, std::string* problem) {
   int width = 0, height = 0, channels = 0;
@@ -37,7 +37,7 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string* problem) {
-  const std::string temporary = path + ".part-" + std::to_string(getpid());
+  const std::string temporary = path + ".part-" + std::to_string(SystemProcessId());
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {
     *problem = std::strerror(errno);

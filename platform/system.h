@@ -1,0 +1,48 @@
+// system.h — the file, process and memory calls that differ between Linux and Windows.
+//
+// The one place besides the SDL layer that knows which system it runs on. Plain C++ with no
+// SDL, so the command-line tools link it too. Errors leave errno set where the text says so,
+// so callers keep their own messages (std::strerror) on both systems.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Keeps large freed blocks in the process (the software GL driver allocates and frees them
+// every frame). Nothing to do where the allocator has no such settings.
+void SystemTuneAllocator();
+
+// Changes the working directory; false with errno set.
+bool SystemChangeDirectory(const std::string& dir);
+int SystemProcessId();
+// True when an opened stream is a folder (Linux lets fopen open one for reading).
+bool SystemIsDirectory(std::FILE* file);
+// True when Path names a regular file.
+bool SystemIsRegularFile(const char* path);
+// Sets a variable of this process's environment (seen by libraries read after it).
+void SystemSetEnvironment(const char* name, const char* value);
+
+// A file read by position, from any thread, with no shared file offset: -1 and errno on
+// failure. The descriptor is not inherited by child processes.
+int SystemOpenRead(const char* path);
+// The size of an open regular file; false when it is no regular file.
+bool SystemRegularFileSize(int fd, int64_t* size);
+// Reads up to Count bytes at Offset: the bytes read, 0 at the end, -1 on an error.
+int64_t SystemReadAt(int fd, void* dest, int64_t count, int64_t offset);
+void SystemCloseFile(int fd);  // accepts -1
+
+// A program started with a pipe to its standard input, its arguments passed as they are
+// (no shell in between, so no file name can change what runs).
+struct SystemChild;
+// True when Name can be started from the PATH (on Windows with ".exe" added).
+bool SystemFindProgram(const char* name);
+// The file name of program Name as the user would look for it ("ffmpeg.exe" on Windows).
+std::string SystemProgramFileName(const char* name);
+// Args[0] is the program. Null when it cannot be started.
+SystemChild* SystemChildStart(const std::vector<std::string>& args);
+// False once the child stopped reading (a closed pipe never kills this process).
+bool SystemChildWrite(SystemChild* child, const void* data, size_t size);
+// Closes the pipe, waits for the child and frees it: true when it exited with code 0.
+bool SystemChildFinish(SystemChild* child);

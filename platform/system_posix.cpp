@@ -1,0 +1,128 @@
+// system_posix.cpp — the calls of system.h on Linux (glibc).
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+void SystemTuneAllocator() {
+  // Without these glibc hands the software GL driver's per-frame blocks back to the kernel each
+  // time and a busy frame runs three times slower.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+}
+
+bool SystemChangeDirectory(const std::string& dir) { return chdir(dir.c_str()) == 0; }
+
+int SystemProcessId() { return int(getpid()); }
+
+bool SystemIsDirectory(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SystemIsRegularFile(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void SystemSetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
+
+int SystemOpenRead(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+
+bool SystemRegularFileSize(int fd, int64_t* size) {
+  struct stat info = {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = int64_t(info.st_size);
+  return true;
+}
+
+int64_t SystemReadAt(int fd, void* dest, int64_t count, int64_t offset) {
+  for (;;) {
+    ssize_t n = pread(fd, dest, size_t(count), off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+void SystemCloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+struct SystemChild {
+  pid_t pid = -1;
+  int pipe = -1;
+};
+
+bool SystemFindProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string dirs = path;
+  size_t start = 0;
+  for (;;) {
+    size_t end = dirs.find(':', start);
+    size_t length = end == std::string::npos ? std::string::npos : end - start;
+    std::string dir = dirs.substr(start, length);
+    // An empty entry in PATH means the current directory.
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0 && SystemIsRegularFile(candidate.c_str())) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
+std::string SystemProgramFileName(const char* name) { return name; }
+
+SystemChild* SystemChildStart(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return nullptr;
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return nullptr;
+  }
+  if (pid == 0) {
+    dup2(fds[0], 0);
+    close(fds[0]);
+    close(fds[1]);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
+    _exit(127);
+  }
+  close(fds[0]);
+  // A child that stops reading shows as a write error, not as this process's silent death.
+  signal(SIGPIPE, SIG_IGN);
+  return new SystemChild{pid, fds[1]};
+}
+
+bool SystemChildWrite(SystemChild* child, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(child->pipe, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+bool SystemChildFinish(SystemChild* child) {
+  close(child->pipe);
+  int status = 0;
+  bool waited = waitpid(child->pid, &status, 0) == child->pid;
+  delete child;
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
