@@ -10,6 +10,17 @@
 #include <cstdint>
 #include <thread>
 
+// The x87 control word: precision and rounding of long double arithmetic. A new thread starts
+// with the system's default, which on 64-bit Windows is 53-bit precision; the generator's
+// pixels depend on the 64-bit precision its callers run with, so a band's thread takes over
+// the caller's word.
+inline uint16_t texX87ControlWord() {
+  uint16_t word = 0;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+inline void texSetX87ControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
 // Below this many rows a thread costs more than it saves.
 constexpr int32_t TexMinRowsToSplit = 64;
 
@@ -23,7 +34,11 @@ void forRowBands(int32_t height, Rows rows) {
     return;
   }
   const int32_t half = height / 2;
-  std::thread lower([&] { rows(half, height); });
+  const uint16_t controlWord = texX87ControlWord();
+  std::thread lower([&] {
+    texSetX87ControlWord(controlWord);
+    rows(half, height);
+  });
   rows(int32_t(0), half);
   lower.join();
 }
