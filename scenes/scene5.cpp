@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "engine/fx/camera.h"
 #include "engine/fx/overlay.h"
@@ -15,6 +17,7 @@
 #include "engine/frame_state.h"
 #include "platform/platform.h"
 #include "scenes/production_objects.h"
+#include "scenes/scene5.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scene_table.h"
 
@@ -57,12 +60,41 @@ const Tube& TubeTriangles() {
   return tube;
 }
 
+// The triangles a frame draws, in the written order: all of them, or all but the first copy
+// of each bit-identical twin.
+std::vector<const TubeTriangle*> TubeWalk(bool everyTriangle) {
+  const Tube& tube = TubeTriangles();
+  constexpr int Twin = RingTriangles / 2;  // 20 x 18 degrees: the same spot a turn later
+  std::vector<const TubeTriangle*> walk;
+  for (int j = 0; j < TubeRings; ++j)
+    for (int k = 0; k < RingTriangles; ++k) {
+      const TubeTriangle* triangle = &tube[j * RingTriangles + k];
+      const bool hidden = k < Twin && std::memcmp(triangle, triangle + Twin, sizeof *triangle) == 0;
+      if (everyTriangle || !hidden) walk.push_back(triangle);
+    }
+  return walk;
+}
+
+// True when a fragment followed later by its exact twin can change nothing: no blending, logic
+// op or stencil, and a depth test (if any) under which the later of two ties wins.
+bool TwinsHideFirstCopies() {
+  if (glIsEnabled(GL_BLEND) || glIsEnabled(GL_COLOR_LOGIC_OP) || glIsEnabled(GL_STENCIL_TEST))
+    return false;
+  if (!glIsEnabled(GL_DEPTH_TEST)) return true;
+  GLint test = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &test);
+  return test == GL_LEQUAL || test == GL_GEQUAL || test == GL_EQUAL || test == GL_ALWAYS ||
+         test == GL_NEVER;
+}
+
 const CaptionWindow Scene5Captions[] = {
     {&Text10[1], 1.1, 0.1, 94538, 95471}, {&Text10[2], 1.1, 0.1, 95471, 96426},
     {&Text10[3], 1.1, 0.1, 96426, 97369}, {&Text10[4], 1.1, 0.1, 97369, 98313},
     {&Text10[5], 1.1, 0.1, 98313, 101142},
 };
 }  // namespace
+
+bool Scene5DrawsEveryTriangle = false;
 
 void Scene5Start() { SceneStartGuard(5); }
 
@@ -75,17 +107,21 @@ void Scene5Render() {
   // the filled triangles are opaque whatever their alpha. The scroll factor p runs from 0 to
   // 2, repeating the picture up to twice across a triangle.
   float p = float(SinDeg(t / 2000.0) + 1.0);
+  static const std::vector<const TubeTriangle*> everyTriangle = TubeWalk(true);
+  static const std::vector<const TubeTriangle*> lastCopies = TubeWalk(false);
+  const std::vector<const TubeTriangle*>& walk =
+      Scene5DrawsEveryTriangle || !TwinsHideFirstCopies() ? everyTriangle : lastCopies;
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, PeopleTexture->glName);
   glColor4f(1.0f, 1.0f, 1.0f, 0.4f);
   glBegin(GL_TRIANGLES);
-  for (const TubeTriangle& triangle : TubeTriangles()) {
+  for (const TubeTriangle* triangle : walk) {
     glTexCoord2f(p, 0.0f);
-    glVertex3fv(triangle.v1);
+    glVertex3fv(triangle->v1);
     glTexCoord2f(0.0f, 0.0f);
-    glVertex3fv(triangle.v2);
+    glVertex3fv(triangle->v2);
     glTexCoord2f(0.0f, p);
-    glVertex3fv(triangle.v3);
+    glVertex3fv(triangle->v3);
   }
   glEnd();
   glDisable(GL_TEXTURE_2D);
@@ -95,10 +131,10 @@ void Scene5Render() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glBegin(GL_TRIANGLES);
-  for (const TubeTriangle& triangle : TubeTriangles()) {
-    glVertex3fv(triangle.v1);
-    glVertex3fv(triangle.v2);
-    glVertex3fv(triangle.v3);
+  for (const TubeTriangle* triangle : walk) {
+    glVertex3fv(triangle->v1);
+    glVertex3fv(triangle->v2);
+    glVertex3fv(triangle->v3);
   }
   glEnd();
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

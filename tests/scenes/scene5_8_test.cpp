@@ -15,6 +15,7 @@
 #include "engine/timeline/timeline.h"
 #include "platform/platform.h"
 #include "scenes/production_objects.h"
+#include "scenes/scene5.h"
 #include "scenes/scene6.h"
 #include "scenes/scene_table.h"
 #include "tests/scenes/scene_frame_fixture.h"
@@ -204,6 +205,21 @@ TEST_F(LateScenes, Scene6PetalsIssuedOnceGiveTheWrittenSequencesFrame) {
     Scene6OutlineIssues = Scene6FilledIssues = 1;
     const ShotImage once = Frame(Scene6Render, t);
     EXPECT_EQ(once.rgb, written.rgb);
+  }
+}
+
+TEST_F(LateScenes, Scene5TubeWithoutHiddenTwinsGivesTheWrittenSequencesFrame) {
+  // The scene's first frame, the tube turned through the eye, a caption's frame and the last.
+  for (int32_t t : {93600, 94200, 96000, 99100, 101500}) {
+    SCOPED_TRACE(t);
+    DemoClock = t;
+    Timelines[1]->CurrentScene = 0;
+    Scene5Start();
+    Scene5DrawsEveryTriangle = true;
+    const ShotImage written = Frame(Scene5Render, t);
+    Scene5DrawsEveryTriangle = false;
+    const ShotImage walked = Frame(Scene5Render, t);
+    EXPECT_EQ(walked.rgb, written.rgb);
   }
 }
 
