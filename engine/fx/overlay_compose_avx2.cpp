@@ -11,10 +11,10 @@ __attribute__((target("avx2"))) inline __m256i Div255(__m256i x) {
   return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
+// (a * (256 - w) + b * w + 128) >> 8 with one multiply: that is a + ((b - a) * w + 128) >> 8,
+// and the rounding high multiply of (b - a) * 128 by w gives exactly the shifted term.
 __attribute__((target("avx2"))) inline __m256i Lerp8(__m256i a, __m256i b, __m256i w) {
-  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
-  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, inverse), _mm256_mullo_epi16(b, w));
-  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+  return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), w));
 }
 
 __attribute__((target("avx2"))) inline __m256i ClampTo(__m256i v, __m256i last) {

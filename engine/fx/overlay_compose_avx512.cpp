@@ -6,6 +6,7 @@
 #endif
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/fx/overlay_compose_loops.h"
@@ -24,10 +25,10 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i FloorToInt(__m512 v) 
   return _mm512_cvttps_epi32(_mm512_roundscale_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
+// (a * (256 - w) + b * w + 128) >> 8 with one multiply: that is a + ((b - a) * w + 128) >> 8,
+// and the rounding high multiply of (b - a) * 128 by w gives exactly the shifted term.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16(__m512i a, __m512i b, __m512i w) {
-  const __m512i inverse = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
-  const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, inverse), _mm512_mullo_epi16(b, w));
-  return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+  return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), w));
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Unpack16(__m512i v, int half) {
@@ -64,6 +65,22 @@ __attribute__((target("avx512f,avx512bw"))) inline void BlendSixteen(uint32_t* a
 
 }  // namespace
 
+// The lowest and highest whole texel a run's first n pixels from x take, in the loop's own
+// single-float sums: the coordinate is monotonic along the run, so its ends bound it.
+struct TexelSpan {
+  int32_t low, high;
+};
+inline TexelSpan SpanOf(float first, float step, int32_t x, int32_t n) {
+  const int32_t a = int32_t(std::floor(first + step * float(x))) >> 8;
+  const int32_t b = int32_t(std::floor(first + step * float(x + n - 1))) >> 8;
+  return {std::min(a, b), std::max(a, b)};
+}
+
+// Source rows a chunk of sixteen pixels may take its taps from and still have them picked out
+// of plain loads: each row costs two loads and two permutes, four rows about what the four
+// gathers cost.
+constexpr int32_t PickedRows = 4;
+
 __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFrame& frame,
                                                                 const Run& run, uint32_t* row) {
   const int32_t w = frame.width, h = frame.height;
@@ -78,8 +95,8 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
   const int* pixels = reinterpret_cast<const int*>(frame.pixels);
 
   for (int32_t x = run.begin; x < run.end; x += 16) {
-    const __mmask16 lanes =
-        run.end - x >= 16 ? __mmask16(0xffff) : __mmask16((1u << (run.end - x)) - 1);
+    const int32_t n = std::min(16, run.end - x);
+    const __mmask16 lanes = n == 16 ? __mmask16(0xffff) : __mmask16((1u << n) - 1);
     const __m512 xs = _mm512_add_ps(_mm512_set1_ps(float(x)), step);
     const __m512 sx = _mm512_add_ps(x0f, _mm512_mul_ps(xStep, xs));
     const __m512 sy = _mm512_add_ps(y0f, _mm512_mul_ps(yStep, xs));
@@ -88,16 +105,40 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
     const __m512i wx = _mm512_and_si512(fx, low8), wy = _mm512_and_si512(fy, low8);
     const __m512i xa = ClampTo16(cx, lastColumn),
                   xb = ClampTo16(_mm512_add_epi32(cx, one), lastColumn);
-    const __m512i ya = _mm512_mullo_epi32(ClampTo16(cy, lastRow), stride);
-    const __m512i yb = _mm512_mullo_epi32(ClampTo16(_mm512_add_epi32(cy, one), lastRow), stride);
-    const __m512i p00 =
-        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(ya, xa), pixels, 4);
-    const __m512i p10 =
-        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(ya, xb), pixels, 4);
-    const __m512i p01 =
-        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(yb, xa), pixels, 4);
-    const __m512i p11 =
-        _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(yb, xb), pixels, 4);
+    const __m512i ya = ClampTo16(cy, lastRow), yb = ClampTo16(_mm512_add_epi32(cy, one), lastRow);
+
+    const TexelSpan across = SpanOf(run.texelX0, run.texelXStep, x, n);
+    const TexelSpan down = SpanOf(run.texelY0, run.texelYStep, x, n);
+    const int32_t firstColumn = std::clamp(across.low, 0, w - 1);
+    const int32_t lastUsedColumn = std::clamp(across.high + 1, 0, w - 1);
+    const int32_t firstRow = std::clamp(down.low, 0, h - 1);
+    const int32_t lastUsedRow = std::clamp(down.high + 1, 0, h - 1);
+    __m512i p00 = zero, p10 = zero, p01 = zero, p11 = zero;
+    if (w >= 32 && lastUsedColumn - firstColumn < 32 && lastUsedRow - firstRow < PickedRows) {
+      // Every tap lies in a 32-pixel stretch of a few rows: load those and pick by lane.
+      const int32_t from = std::min(firstColumn, w - 32);
+      const __m512i ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(from));
+      const __m512i ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(from));
+      for (int32_t r = firstRow; r <= lastUsedRow; ++r) {
+        const int* line = pixels + size_t(r) * w + from;
+        const __m512i left = _mm512_loadu_si512(line), right = _mm512_loadu_si512(line + 16);
+        const __m512i ta = _mm512_permutex2var_epi32(left, ia, right);
+        const __m512i tb = _mm512_permutex2var_epi32(left, ib, right);
+        const __m512i here = _mm512_set1_epi32(r);
+        const __mmask16 top = _mm512_cmpeq_epi32_mask(ya, here);
+        const __mmask16 bottom = _mm512_cmpeq_epi32_mask(yb, here);
+        p00 = _mm512_mask_mov_epi32(p00, top, ta);
+        p10 = _mm512_mask_mov_epi32(p10, top, tb);
+        p01 = _mm512_mask_mov_epi32(p01, bottom, ta);
+        p11 = _mm512_mask_mov_epi32(p11, bottom, tb);
+      }
+    } else {
+      const __m512i rowA = _mm512_mullo_epi32(ya, stride), rowB = _mm512_mullo_epi32(yb, stride);
+      p00 = _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(rowA, xa), pixels, 4);
+      p10 = _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(rowA, xb), pixels, 4);
+      p01 = _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(rowB, xa), pixels, 4);
+      p11 = _mm512_mask_i32gather_epi32(zero, lanes, _mm512_add_epi32(rowB, xb), pixels, 4);
+    }
     __m512i texels[2];
     for (int half = 0; half < 2; ++half) {
       const __m512i wy16 = SpreadWeight16(wy, half);

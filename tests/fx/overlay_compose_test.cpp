@@ -73,6 +73,10 @@ TEST(OverlayCompose, VectorLoopsGiveThePlainLoopsBytes) {
       {"shifted and turned", 128, 96, 0.0, 5, 12.5, -8.25, 0.25f},
       {"grown beyond the window", 100, 64, -0.05, 0, 0, 0, 0.6f},
       {"transparent", 96, 64, 0.01, 3, 0, 0, 0.0f},
+      // Taps from a few neighbouring rows, picked from loads rather than gathered.
+      {"slightly turned", 320, 240, 0.002, 0.6, 0, 0, 0.8f},
+      {"slightly turned, grown over the edges", 200, 120, -0.01, -1.5, -9.7, 6.1, 0.9f},
+      {"slightly turned, narrow", 24, 60, 0.003, 0.8, 0, 0, 0.9f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
