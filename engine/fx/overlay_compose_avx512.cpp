@@ -76,6 +76,21 @@ inline TexelSpan SpanOf(float first, float step, int32_t x, int32_t n) {
   return {std::min(a, b), std::max(a, b)};
 }
 
+// Sixteen pixels and their right neighbours from the pixel indices `at`, as eight-byte pairs.
+__attribute__((target("avx512f,avx512bw"))) inline void GatherPairs(const int* pixels, __m512i at,
+                                                                    __mmask16 lanes, __m512i* left,
+                                                                    __m512i* right) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i low = _mm512_mask_i32gather_epi64(zero, __mmask8(lanes),
+                                                  _mm512_castsi512_si256(at), pixels, 4);
+  const __m512i high = _mm512_mask_i32gather_epi64(zero, __mmask8(lanes >> 8),
+                                                   _mm512_extracti64x4_epi64(at, 1), pixels, 4);
+  const __m512i even =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  *left = _mm512_permutex2var_epi32(low, even, high);
+  *right = _mm512_permutex2var_epi32(low, _mm512_add_epi32(even, _mm512_set1_epi32(1)), high);
+}
+
 // Source rows a chunk of sixteen pixels may take its taps from and still have them picked out
 // of plain loads: each row costs two loads and two permutes, four rows about what the four
 // gathers cost.
@@ -131,6 +146,22 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
         p10 = _mm512_mask_mov_epi32(p10, top, tb);
         p01 = _mm512_mask_mov_epi32(p01, bottom, ta);
         p11 = _mm512_mask_mov_epi32(p11, bottom, tb);
+      }
+    } else if (w >= 2) {
+      // A tap and its right neighbour are side by side in the row: gather them as pairs, half
+      // the elements. Where the neighbour is clamped onto the tap itself, at either edge, the
+      // pair starts one pixel in and the lane takes the same pixel twice.
+      const __m512i pairAt = ClampTo16(cx, _mm512_set1_epi32(w - 2));
+      const __m512i rowA = _mm512_mullo_epi32(ya, stride), rowB = _mm512_mullo_epi32(yb, stride);
+      GatherPairs(pixels, _mm512_add_epi32(rowA, pairAt), lanes, &p00, &p10);
+      GatherPairs(pixels, _mm512_add_epi32(rowB, pairAt), lanes, &p01, &p11);
+      if (across.low < 0 || across.high > w - 2) {
+        const __mmask16 pastRight = _mm512_cmpgt_epi32_mask(cx, _mm512_set1_epi32(w - 2));
+        const __mmask16 pastLeft = _mm512_cmplt_epi32_mask(cx, zero);
+        p00 = _mm512_mask_mov_epi32(p00, pastRight, p10);
+        p01 = _mm512_mask_mov_epi32(p01, pastRight, p11);
+        p10 = _mm512_mask_mov_epi32(p10, pastLeft, p00);
+        p11 = _mm512_mask_mov_epi32(p11, pastLeft, p01);
       }
     } else {
       const __m512i rowA = _mm512_mullo_epi32(ya, stride), rowB = _mm512_mullo_epi32(yb, stride);

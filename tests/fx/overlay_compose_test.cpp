@@ -77,6 +77,7 @@ TEST(OverlayCompose, VectorLoopsGiveThePlainLoopsBytes) {
       {"slightly turned", 320, 240, 0.002, 0.6, 0, 0, 0.8f},
       {"slightly turned, grown over the edges", 200, 120, -0.01, -1.5, -9.7, 6.1, 0.9f},
       {"slightly turned, narrow", 24, 60, 0.003, 0.8, 0, 0, 0.9f},
+      {"turned and grown over the edges", 160, 120, -0.02, 20, 3.5, -2.5, 0.9f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
