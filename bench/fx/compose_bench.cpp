@@ -52,14 +52,19 @@ std::vector<ComposeLayer> Layers(int width, int height, int count, double spread
   return layers;
 }
 
-void Compose(benchmark::State& state, int width, int height, int count, double angleStep) {
+void Compose(benchmark::State& state, int width, int height, int count, double angleStep,
+             ComposeKernel kernel = ComposeKernel::Fastest) {
+  if (!ComposeHasKernel(kernel)) {
+    state.SkipWithError("this processor does not run that loop");
+    return;
+  }
   const int threads = int(state.range(0));
   const std::vector<uint32_t> pixels = TestFrame(width, height);
   const std::vector<ComposeLayer> layers = Layers(width, height, count, 0.2, angleStep, 0.5);
   std::vector<uint32_t> out(pixels.size());
   const ComposeFrame frame = {pixels.data(), width, height, TextureSize};
   for (auto _ : state)
-    ComposeLayers(frame, layers.data(), count, out.data(), ComposeKernel::Fastest, threads);
+    ComposeLayers(frame, layers.data(), count, out.data(), kernel, threads);
   state.counters["ns/px-layer/thread"] = benchmark::Counter(
       double(width) * height * count / threads,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -74,6 +79,11 @@ BENCHMARK_CAPTURE(Compose, turned30_640x480, 640, 480, 30, 0.1)
 BENCHMARK_CAPTURE(Compose, turned20_640x480, 640, 480, 20, 0.1)
     ->Arg(1)
     ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// The loop a processor without AVX-512 runs, on this one.
+BENCHMARK_CAPTURE(Compose, turned30_640x480_avx2, 640, 480, 30, 0.1, ComposeKernel::Avx2)
+    ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compose, upright16_640x480, 640, 480, 16, 0.0)
