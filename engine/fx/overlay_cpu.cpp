@@ -24,8 +24,11 @@ int ComposeThreads() {
   return cores == 0 ? 1 : int(std::min(cores, 4u));
 }
 
-// Draws a texture's window part the way the capture's redraw does, opaque, and gives back every
-// matrix, enable flag, the binding and the current colour it found.
+// Draws a texture's window part over the whole window, opaque, the way the blur's layers are
+// drawn: with the depth test off, so the depth the capture's redraw left stays as it is. (Under
+// the test as the scene has it, a quad at the redraw's own depth would fail a LESS test
+// everywhere and leave the frame unblurred.) Gives back every matrix, enable flag, the binding
+// and the current colour it found.
 void DrawOverCapture(GLuint texture) {
   glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
   glMatrixMode(GL_PROJECTION);
@@ -36,6 +39,7 @@ void DrawOverCapture(GLuint texture) {
   glPushMatrix();
   glLoadIdentity();
   glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
   DrawCaptureQuad(texture);
@@ -151,8 +155,7 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pendingWidth, pendingHeight, BgraFormat,
                   GL_UNSIGNED_BYTE, out);
-  // Drawn over the capture's redraw where and how that was drawn: its matrices, the same depth
-  // test and depth writes, no blending (the frame and its layers are all in the picture).
+  // One opaque quad over the capture's redraw: the frame and its layers are all in the picture.
   DrawOverCapture(composite->glName);
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
   glMatrixMode(GL_PROJECTION);

@@ -136,14 +136,16 @@ struct OverlayPaths : ::testing::TestWithParam<std::pair<int, int>> {
     DestroyGLWindow();
   }
 
-  // The picture, captured and blurred on one path, with the depth test on as the scenes have it.
-  std::pair<ShotImage, LeftState> Render(OverlayChoice path, const Case& blurCase) {
+  // The picture, captured and blurred on one path, with the depth test on as the scenes have it
+  // (LEQUAL) or as GL starts (LESS).
+  std::pair<ShotImage, LeftState> Render(OverlayChoice path, const Case& blurCase,
+                                         GLenum depthTest = GL_LEQUAL) {
     OverlayRequest = path;
     InitRenderPipeline(S);
     InitOverlayFX();
     EXPECT_EQ(OverlayOnCpu, path == OverlayChoice::Cpu);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(depthTest);
     glClearColor(0.1f, 0.2f, 0.3f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawTestPicture();
@@ -163,6 +165,17 @@ TEST_P(OverlayPaths, CpuBlursMatchTheGlBlurs) {
     SCOPED_TRACE(blurCase.name);
     const auto [glImage, glState] = Render(OverlayChoice::Gl, blurCase);
     const auto [cpuImage, cpuState] = Render(OverlayChoice::Cpu, blurCase);
+    EXPECT_TRUE(WithinOverlayTolerance(glImage, cpuImage));
+    ExpectSameState(glState, cpuState);
+  }
+}
+
+TEST_P(OverlayPaths, CpuBlursMatchTheGlBlursUnderALessDepthTest) {
+  // GL's own starting test: the redraw's depth then stops anything drawn at it again.
+  for (const Case& blurCase : {Cases()[0], Cases()[3]}) {
+    SCOPED_TRACE(blurCase.name);
+    const auto [glImage, glState] = Render(OverlayChoice::Gl, blurCase, GL_LESS);
+    const auto [cpuImage, cpuState] = Render(OverlayChoice::Cpu, blurCase, GL_LESS);
     EXPECT_TRUE(WithinOverlayTolerance(glImage, cpuImage));
     ExpectSameState(glState, cpuState);
   }
