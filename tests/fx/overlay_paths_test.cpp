@@ -202,6 +202,10 @@ TEST_P(OverlayPaths, CaptureLeavesTheGlPathsColoursAndDepthExactly) {
        }},
       {"outlines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
       {"decal texture", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL); }},
+      {"depth offset", [] {
+         glEnable(GL_POLYGON_OFFSET_FILL);
+         glPolygonOffset(0, -1000);
+       }},
   };
   auto render = [&](OverlayChoice path, const Row& row) {
     OverlayRequest = path;
