@@ -2,6 +2,7 @@
 #include "engine/fx/overlay_compose.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -156,12 +157,16 @@ Loops LoopsFor(ComposeKernel kernel) {
 // neighbouring rows share source lines, which are then still in the cache.
 constexpr int32_t BandRows = 16;
 
-void ComposeRows(const ComposeFrame& frame, const std::vector<LayerMap>& maps, uint32_t* out,
-                 int32_t firstRow, int32_t endRow, Loops loops) {
+// Takes bands of rows from `next` until none is left, so a thread that the system slows down
+// leaves more of the frame to the others instead of holding them up at the end.
+void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, uint32_t* out,
+                  std::atomic<int32_t>* next, Loops loops) {
   const int32_t w = frame.width;
   std::vector<uint32_t> mixed(static_cast<size_t>(w));
-  for (int32_t r0 = firstRow; r0 < endRow; r0 += BandRows) {
-    const int32_t r1 = std::min(endRow, r0 + BandRows);
+  for (;;) {
+    const int32_t r0 = next->fetch_add(1) * BandRows;
+    if (r0 >= frame.height) return;
+    const int32_t r1 = std::min(frame.height, r0 + BandRows);
     std::memcpy(out + size_t(r0) * w, frame.pixels + size_t(r0) * w, size_t(w) * (r1 - r0) * 4);
     for (const LayerMap& map : maps)
       for (int32_t r = r0; r < r1; ++r) {
@@ -197,12 +202,12 @@ void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_
   maps.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i) maps.push_back(MapLayer(layers[i], frame));
   const Loops loops = LoopsFor(kernel);
-  threads = std::clamp(threads, 1, std::max(frame.height, 1));
+  const int32_t bands = (std::max(frame.height, 0) + BandRows - 1) / BandRows;
+  threads = std::clamp(threads, 1, std::max(bands, 1));
+  std::atomic<int32_t> next{0};
   std::vector<std::thread> helpers;
-  auto bandStart = [&](int band) { return int32_t(int64_t(frame.height) * band / threads); };
-  for (int band = 1; band < threads; ++band)
-    helpers.emplace_back(ComposeRows, std::cref(frame), std::cref(maps), out, bandStart(band),
-                         bandStart(band + 1), loops);
-  ComposeRows(frame, maps, out, 0, bandStart(1), loops);
+  for (int i = 1; i < threads; ++i)
+    helpers.emplace_back(ComposeBands, std::cref(frame), std::cref(maps), out, &next, loops);
+  ComposeBands(frame, maps, out, &next, loops);
   for (std::thread& helper : helpers) helper.join();
 }
