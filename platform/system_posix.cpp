@@ -62,6 +62,15 @@ void SystemTuneAllocator() {
   ReserveHugePageHeap();
 }
 
+void* SystemAllocatePages(size_t size) {
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+void SystemFreePages(void* pages, size_t size) {
+  if (pages) munmap(pages, size);
+}
+
 bool SystemChangeDirectory(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 
 int SystemProcessId() { return int(getpid()); }
