@@ -64,7 +64,7 @@ DecodedPicture DecodePicture(const char* fileName, HwlDecodeBuffers* buffers) {
   return picture;
 }
 
-TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mipmapped) {
+TextureObject* CreateTextureObject(DecodedPicture picture, int32_t components, bool mipmapped) {
   if (picture.ioFailed) throw IoError(picture.ioText);
   if (!picture.decodable || picture.header.height == 0)
     FatalError("vlmTexture", "Could not load Texture");
@@ -76,10 +76,15 @@ TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mi
   texture->image.components = components;
   texture->image.pixels = texture->pixelCopy.data();
   texture->mipmapped = mipmapped;
+  return texture.release();
+}
+
+TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mipmapped) {
+  TextureObject* texture = CreateTextureObject(std::move(picture), components, mipmapped);
   glGenTextures(1, &texture->glName);
   glBindTexture(GL_TEXTURE_2D, texture->glName);
   SendBoundTexture(*texture);
-  return texture.release();
+  return texture;
 }
 
 TextureObject* LoadTexture(const char* fileName, int32_t components, bool mipmapped) {

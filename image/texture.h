@@ -50,6 +50,10 @@ DecodedPicture DecodePicture(const char* fileName, HwlDecodeBuffers* buffers = n
 // Throws IoError for a picture whose file could not be read, is fatal for one that cannot be
 // decoded, and otherwise uploads it as LoadTexture does.
 TextureObject* CreateTexture(DecodedPicture picture, int32_t components, bool mipmapped);
+// CreateTexture without the upload (glName stays 0), with the same failures: for a picture
+// whose alpha is built before its first upload (UploadTexture), which spares the driver a
+// texture it would fill and delete again.
+TextureObject* CreateTextureObject(DecodedPicture picture, int32_t components, bool mipmapped);
 
 // Sets the alpha byte of every pixel of the copy; GL sees it at the next upload.
 void SetAlpha(TextureImage image, uint8_t alpha);

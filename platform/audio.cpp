@@ -59,6 +59,11 @@ void PlatformCloseAudio() {
   deviceBufferFrames = 0;
 }
 
+void PlatformSilenceAudio() {
+  // SDL calls the callback under the device's lock, and pausing takes that lock.
+  if (device != 0) SDL_PauseAudioDevice(device, 1);
+}
+
 int64_t PlatformAudioMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();

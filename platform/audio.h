@@ -20,8 +20,12 @@ int PlatformAudioBufferFrames();
 // Lets the open device start calling its fill routine.
 void PlatformStartAudio();
 // Stops and closes the device; returns after the last callback has finished. Harmless when no
-// device is open.
+// device is open. Takes two device buffers or more: the device drains before it closes.
 void PlatformCloseAudio();
+// For the end of the process: no callback runs once this returns and the device plays silence,
+// but it stays open for the process's exit to close, without waiting for it to drain.
+// Harmless when no device is open.
+void PlatformSilenceAudio();
 
 // Microseconds on a steady clock that never jumps with the wall clock's settings.
 int64_t PlatformAudioMicros();

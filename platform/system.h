@@ -14,6 +14,12 @@
 // every frame). Nothing to do where the allocator has no such settings.
 void SystemTuneAllocator();
 
+// Zeroed memory straight from the system, whatever the allocator keeps: pages nobody writes
+// are never faulted in. For large tables that stay mostly zero. Null when there is none.
+void* SystemAllocatePages(size_t size);
+// Size is what SystemAllocatePages was given. Accepts null.
+void SystemFreePages(void* pages, size_t size);
+
 // Changes the working directory; false with errno set.
 bool SystemChangeDirectory(const std::string& dir);
 int SystemProcessId();

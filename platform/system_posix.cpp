@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,62 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+constexpr size_t TrimThreshold = size_t(256) << 20;
+// Blocks from this size up come straight from the system as fresh zero pages. Only the
+// timelines' slot tables (14 MiB) are that large, and they stay mostly untouched that way;
+// the driver's largest per-frame blocks (a 1024 x 768 colour or depth buffer, 3 MiB) stay on
+// the heap.
+constexpr size_t MmapThreshold = size_t(8) << 20;
+constexpr size_t HugePageSize = size_t(2) << 20;
+// What start-up puts on the heap: the pictures' pixel copies, the driver's texture storage and
+// render targets, the decoders' buffers (about 150 MiB). Below the trim threshold, so it stays.
+constexpr size_t HugeHeapReserve = size_t(192) << 20;
+// More than the libraries' constructors leave free on the heap and less than the mmap
+// threshold: allocating it makes the heap grow by it plus the pad, in one step.
+constexpr size_t HeapGrowBlock = size_t(4) << 20;
+constexpr size_t DefaultTopPad = size_t(128) << 10;
+
+// On the virtual machines we run on, the first touch of a 4 KiB page costs about 11 us (a trap
+// to the host each); as part of a 2 MiB page it costs well under a tenth of that. Start-up
+// touches some 150 MiB of fresh heap, so the heap grows by the reserve at once and the range
+// is marked for huge pages, which the kernel then uses on first touch (its setting is
+// "madvise"). Untouched, the reserve costs address space only.
+void ReserveHugePageHeap() {
+  char* before = static_cast<char*>(sbrk(0));
+  mallopt(M_TOP_PAD, int(HugeHeapReserve));
+  // Through a volatile, or the compiler drops an allocation that is freed unused.
+  static void* volatile grow;
+  grow = std::malloc(HeapGrowBlock);
+  mallopt(M_TOP_PAD, int(DefaultTopPad));
+  std::free(grow);
+  grow = nullptr;
+  char* after = static_cast<char*>(sbrk(0));
+  if (before == reinterpret_cast<char*>(-1) || after <= before) return;  // not a brk heap
+  uintptr_t first = (reinterpret_cast<uintptr_t>(before) + HugePageSize - 1) & ~(HugePageSize - 1);
+  uintptr_t last = reinterpret_cast<uintptr_t>(after) & ~(HugePageSize - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+}  // namespace
+
 void SystemTuneAllocator() {
   // Without these glibc hands the software GL driver's per-frame blocks back to the kernel each
   // time and a busy frame runs three times slower.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, int(TrimThreshold));
+  mallopt(M_MMAP_THRESHOLD, int(MmapThreshold));
+  // Every thread allocates from the one heap, so the pictures the decoding threads make land
+  // in the huge pages too (a thread's own arena would fault its memory in 4 KiB at a time).
+  mallopt(M_ARENA_MAX, 1);
+  ReserveHugePageHeap();
+}
+
+void* SystemAllocatePages(size_t size) {
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+void SystemFreePages(void* pages, size_t size) {
+  if (pages) munmap(pages, size);
 }
 
 bool SystemChangeDirectory(const std::string& dir) { return chdir(dir.c_str()) == 0; }

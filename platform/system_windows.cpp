@@ -14,6 +14,14 @@
 // The Windows heap keeps freed blocks without being asked.
 void SystemTuneAllocator() {}
 
+void* SystemAllocatePages(size_t size) {
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void SystemFreePages(void* pages, size_t) {
+  if (pages) VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 bool SystemChangeDirectory(const std::string& dir) { return _chdir(dir.c_str()) == 0; }
 
 int SystemProcessId() { return _getpid(); }

@@ -43,8 +43,9 @@ void InitLoadingScreen() {
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glColor4f(1, 1, 1, 1);
 
-  // Black in the picture is see-through, white opaque: its alpha is its own blue.
-  LoadingTexture = LoadQueuedTexture(LoadingPictureFile, 4, false);
+  // Black in the picture is see-through, white opaque: its alpha is its own blue. Uploaded
+  // once, with its alpha.
+  LoadingTexture = LoadQueuedPicture(LoadingPictureFile, 4, false);
   SetAlpha(LoadingTexture->image, OpaqueAlpha);
   CopyAlpha(LoadingTexture->image, LoadingTexture->image);
   UploadTexture(LoadingTexture);

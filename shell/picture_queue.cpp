@@ -94,6 +94,10 @@ TextureObject* LoadQueuedTexture(const std::string& file, int32_t components, bo
   return CreateTexture(TakePicture(file), components, mipmapped);
 }
 
+TextureObject* LoadQueuedPicture(const std::string& file, int32_t components, bool mipmapped) {
+  return CreateTextureObject(TakePicture(file), components, mipmapped);
+}
+
 void StopPictureDecoding() {
   if (!Active) return;
   Active->stopping.store(true);

@@ -22,6 +22,8 @@ DecodedPicture TakePicture(const std::string& file);
 
 // LoadTexture through the queue: the same texture, the same failures.
 TextureObject* LoadQueuedTexture(const std::string& file, int32_t components, bool mipmapped);
+// The same without the upload (CreateTextureObject), for a picture whose alpha is built first.
+TextureObject* LoadQueuedPicture(const std::string& file, int32_t components, bool mipmapped);
 
 // Lets the workers finish the picture in hand, joins them and drops what nobody took.
 void StopPictureDecoding();

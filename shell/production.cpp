@@ -23,9 +23,10 @@ constexpr const char* FlareFiles[] = {"data/flare.hwl", "data/flare_big.hwl", "d
 // Decoding threads at most, however many cores there are.
 constexpr unsigned MaxDecodeWorkers = 4;
 
-// A caption plate: its own blue channel becomes its alpha, so black is see-through.
+// A caption plate: its own blue channel becomes its alpha, so black is see-through. Uploaded
+// once, with its alpha.
 TextureObject* LoadSelfMasked(const std::string& file) {
-  TextureObject* texture = LoadQueuedTexture(file, 4, false);
+  TextureObject* texture = LoadQueuedPicture(file, 4, false);
   SetAlpha(texture->image, 255);
   CopyAlpha(texture->image, texture->image);
   UploadTexture(texture);
@@ -105,8 +106,9 @@ void LoadProduction() {
   Particles600 = CreateParticleSystem(600);
   Particles2000 = CreateParticleSystem(2000);
 
-  PeopleTexture = LoadQueuedTexture(PeopleFile, 4, false);
-  TextureObject* mask = LoadQueuedTexture(PeopleMaskFile, 4, false);
+  // The portrait is uploaded once, with its alpha; the mask only lends its blue.
+  PeopleTexture = LoadQueuedPicture(PeopleFile, 4, false);
+  TextureObject* mask = LoadQueuedPicture(PeopleMaskFile, 4, false);
   SetAlpha(PeopleTexture->image, 255);
   CopyAlpha(PeopleTexture->image, mask->image);
   UploadTexture(PeopleTexture);

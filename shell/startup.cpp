@@ -68,7 +68,8 @@ int RunProduction(const StartupOptions& options) {
   if (options.report) FrameReportPrint(stdout);
   if (options.dev) DevModeEnd();
 
-  if (clockRuns) StopMusic();
+  // The process ends after this: the sound device is silenced and left for the exit to close.
+  if (clockRuns) StopMusicAtExit();
   DoneRenderPipeline();
   DoneOverlayFX();
   FreeProduction();

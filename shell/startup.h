@@ -13,5 +13,6 @@ struct StartupOptions {
 };
 
 // Runs everything from the dialog to the teardown and returns the exit code: 0, or 1 when
-// an offline output failed.
+// an offline output failed. The process is meant to end right after: the sound device, silent
+// by then, is left for its exit to close.
 int RunProduction(const StartupOptions& options);

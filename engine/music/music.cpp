@@ -72,6 +72,11 @@ void ReadSpectrum(float* dest) {
 
 int32_t MusicStreamLength() { return Player ? MusicSourceLengthMs(&Player->source) : 0; }
 
+void StopMusicAtExit() {
+  // Player stays allocated and pointed to: the paused device thread still belongs to it.
+  if (Player) MusicPlayerSilence(Player);
+}
+
 void StopMusic() {
   if (!Player) return;
   MusicPlayerClose(Player);

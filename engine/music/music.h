@@ -17,6 +17,10 @@ int32_t ReadDemoClock();
 // (so a frame's spectrum belongs to its DemoClock). All zero without a stream or analysis.
 void ReadSpectrum(float* dest);
 void StopMusic();
+// StopMusic for the end of the process: nothing more is heard or decoded, but the sound device
+// is left for the exit to close, which spares the wait for its last two buffers to drain
+// (46 ms) that a close makes. No music can start after it.
+void StopMusicAtExit();
 
 // Offline rendering: StartMusicVirtual opens the stream like StartMusic, with the same errors
 // and the same MusicEndTime, but plays it nowhere and follows no clock: the position is what

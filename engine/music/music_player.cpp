@@ -214,6 +214,11 @@ void MusicPlayerReadSpectrum(MusicPlayer* player, float* dest) {
   MusicSpectrumCompute(&player->spectrum, player->window.data(), dest);
 }
 
+void MusicPlayerSilence(MusicPlayer* player) {
+  if (player->deviceOpen) PlatformSilenceAudio();
+  StopDecoder(player);
+}
+
 void MusicPlayerClose(MusicPlayer* player) {
   // The device first: once it is closed no callback touches the ring again.
   if (player->deviceOpen) PlatformCloseAudio();

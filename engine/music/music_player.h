@@ -92,3 +92,6 @@ void MusicPlayerReadSpectrum(MusicPlayer* player, float* dest);
 // Stops the device and the decode thread and frees everything; accepts any state Init, Open
 // or Play left, failed or not.
 void MusicPlayerClose(MusicPlayer* player);
+// The end of the process: the device stops calling back and plays silence, the decode thread
+// stops; the device and everything else stay for the exit to release.
+void MusicPlayerSilence(MusicPlayer* player);

@@ -4,20 +4,21 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
 #include "engine/fatal_error.h"
 #include "engine/frame_state.h"
+#include "platform/system.h"
 
 Timeline* Timelines[TimelineCount + 1] = {};
 
 void EmptySlot() {}
 
 Timeline* CreateTimeline(const std::string& name, int32_t length) {
-  // Zeroed memory (fresh pages from the system) makes every slot null without a 14 MB write;
-  // only the span filled below is touched.
-  void* memory = std::calloc(1, sizeof(Timeline));
+  // Fresh zero pages from the system make every slot null without a 14 MB write; only the
+  // span filled below is touched. (The heap would clear the whole block: it keeps a large
+  // free reserve.)
+  void* memory = SystemAllocatePages(sizeof(Timeline));
   if (!memory) throw std::bad_alloc();
   Timeline* timeline = new (memory) Timeline;
   timeline->Name = name.substr(0, SceneNameLength);
@@ -37,7 +38,7 @@ void FreeTimeline(Timeline* timeline) {
     if (entry == timeline) entry = nullptr;
   }
   timeline->~Timeline();
-  std::free(timeline);
+  SystemFreePages(timeline, sizeof(Timeline));
 }
 
 namespace {

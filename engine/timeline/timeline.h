@@ -15,7 +15,7 @@ constexpr int32_t StartWindowSlots = 101;
 
 // Made only by CreateTimeline and released only by FreeTimeline (about 14 MB: never put one on
 // the stack). Slots above Length that no scene was scheduled on hold null. The slot arrays
-// have no initialiser: CreateTimeline takes them from zeroed memory, so the pages a
+// have no initialiser: CreateTimeline takes them from fresh zero pages, so the pages a
 // production never schedules are neither written nor faulted in at start-up.
 struct Timeline {
   std::string Name;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "audio_files.h"
 #include "engine/music/music.h"
 #include "engine/timeline/script.h"
+#include "platform/audio.h"
 
 using namespace audio_files;
 using namespace std::chrono_literals;
@@ -234,4 +236,30 @@ TEST(Music, AClockWithoutAStreamRunsInRealTimeOrVirtually) {
   EXPECT_EQ(ReadDemoClock(), 1234);
   StopMusic();
   EXPECT_EQ(ReadDemoClock(), 0);
+}
+
+namespace {
+std::atomic<int> fills{0};
+void CountFill(void*, float* frames, int frameCount) {
+  std::fill(frames, frames + 2 * frameCount, 0.0f);
+  fills.fetch_add(1);
+}
+}  // namespace
+
+// The program's end leaves the device open for the exit to close: once silenced, no callback
+// may run any more (the player it reads is no longer looked after), and a later close still
+// works.
+TEST(Music, ASilencedDeviceCallsBackNoMoreAndStillCloses) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(PlatformOpenAudio(44100, 2, 1024, CountFill, nullptr));
+  PlatformStartAudio();
+  for (int wait = 0; wait < 200 && fills.load() == 0; ++wait) std::this_thread::sleep_for(5ms);
+  ASSERT_GT(fills.load(), 0);
+  PlatformSilenceAudio();
+  const int silencedAt = fills.load();
+  std::this_thread::sleep_for(100ms);  // four callbacks' time
+  EXPECT_EQ(fills.load(), silencedAt);
+  PlatformCloseAudio();
+  ASSERT_TRUE(PlatformOpenAudio(44100, 2, 1024, CountFill, nullptr));
+  PlatformCloseAudio();
 }
