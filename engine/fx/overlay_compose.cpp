@@ -1,4 +1,4 @@
-// overlay_compose.cpp — blending the blur layers in memory, a band of rows per thread.
+// overlay_compose.cpp — blending the blur layers in memory, bands of rows shared out among threads.
 #include "engine/fx/overlay_compose.h"
 
 #include <algorithm>

@@ -63,8 +63,6 @@ __attribute__((target("avx512f,avx512bw"))) inline void BlendSixteen(uint32_t* a
   _mm512_mask_storeu_epi32(at, lanes, _mm512_packus_epi16(halves[0], halves[1]));
 }
 
-}  // namespace
-
 // The lowest and highest whole texel a run's first n pixels from x take, in the loop's own
 // single-float sums: the coordinate is monotonic along the run, so its ends bound it.
 struct TexelSpan {
@@ -95,6 +93,8 @@ __attribute__((target("avx512f,avx512bw"))) inline void GatherPairs(const int* p
 // of plain loads: each row costs two loads and two permutes, four rows about what the four
 // gathers cost.
 constexpr int32_t PickedRows = 4;
+
+}  // namespace
 
 __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFrame& frame,
                                                                 const Run& run, uint32_t* row) {
