@@ -283,6 +283,10 @@ TEST_F(TexgenText, CompileRefusesBadLinesByNumberAndWritesNothing) {
       {"layer 0\nsubPlasma(0,4,16777217,256,true);\n",
        "2: subPlasma: seed: 16777217 cannot be stored exactly (the nearest stored value is 16777216)"},
       {"layer 0\nsubPlasma(0,4,99999999999999999999,256,true);\n", "2: subPlasma: seed: 99999999999999999999 is out of range"},
+      // Rounds up to 2^63, one past the largest long long.
+      {"layer 0\nsubPlasma(0,4,9223372036854775805,256,true);\n",
+       "2: subPlasma: seed: 9223372036854775805 cannot be stored exactly (the nearest stored value is "
+       "9223372036854775808)"},
       {"layer 0\nparticle(0,nan);\n", "2: particle: falloff: nan is not a finite number"},
       {"layer 0\nparticle(0,1e39);\n", "2: particle: falloff: 1e39 is outside the range of a single"},
       {"layer 0\nparticle(0,1,5x);\n", "2: particle: expected 2 arguments, found 3"},

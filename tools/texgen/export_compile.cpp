@@ -47,6 +47,13 @@ const TexOperation* findOperationByName(const std::string& name) {
   return nullptr;
 }
 
+// An integral single as decimal digits.
+std::string wholeText(float f) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(f));
+  return buf;
+}
+
 // A whole token as an integer stored in a single. Returns the problem, or "".
 std::string parseInt(const std::string& token, float& out) {
   long long v = 0;
@@ -58,8 +65,9 @@ std::string parseInt(const std::string& token, float& out) {
   if (r.ec != std::errc()) return token + " is out of range";
   const float f = static_cast<float>(v);
   if (static_cast<long double>(f) != static_cast<long double>(v))
-    return token + " cannot be stored exactly (the nearest stored value is " +
-           std::to_string(static_cast<long long>(f)) + ")";
+    // The nearest single may be 2^63, one past what a long long holds: print it as a whole
+    // number straight from the double, which holds every integral single exactly.
+    return token + " cannot be stored exactly (the nearest stored value is " + wholeText(f) + ")";
   out = f;
   return "";
 }
