@@ -1,6 +1,7 @@
 // Milliseconds to blend the blur layers in memory (the CPU overlay path's kernel alone, no GL):
 // turned layers as the roto-zoom blur lays them out and upright ones as the zoom blur does, at
-// the production's sizes, on one thread and on two.
+// the production's sizes, on one thread and on two. ns/px-layer counts every layer, the faint
+// first ones that the path leaves out included.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -53,7 +54,8 @@ std::vector<ComposeLayer> Layers(int width, int height, int count, double spread
 }
 
 void Compose(benchmark::State& state, int width, int height, int count, double angleStep,
-             ComposeKernel kernel = ComposeKernel::Fastest) {
+             ComposeKernel kernel = ComposeKernel::Fastest,
+             FaintLayers faint = FaintLayers::LeftOut) {
   if (!ComposeHasKernel(kernel)) {
     state.SkipWithError("this processor does not run that loop");
     return;
@@ -64,7 +66,7 @@ void Compose(benchmark::State& state, int width, int height, int count, double a
   std::vector<uint32_t> out(pixels.size());
   const ComposeFrame frame = {pixels.data(), width, height, TextureSize};
   for (auto _ : state)
-    ComposeLayers(frame, layers.data(), count, out.data(), kernel, threads);
+    ComposeLayers(frame, layers.data(), count, out.data(), kernel, threads, faint);
   state.counters["ns/px-layer/thread"] = benchmark::Counter(
       double(width) * height * count / threads,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -79,6 +81,12 @@ BENCHMARK_CAPTURE(Compose, turned30_640x480, 640, 480, 30, 0.1)
 BENCHMARK_CAPTURE(Compose, turned20_640x480, 640, 480, 20, 0.1)
     ->Arg(1)
     ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// Every layer drawn, the faint first ones too: what the loop itself costs per pixel and layer.
+BENCHMARK_CAPTURE(Compose, turned30_640x480_every_layer, 640, 480, 30, 0.1, ComposeKernel::Fastest,
+                  FaintLayers::Drawn)
+    ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 // The loop a processor without AVX-512 runs, on this one.

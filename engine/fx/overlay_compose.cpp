@@ -153,31 +153,98 @@ Loops LoopsFor(ComposeKernel kernel) {
   }
 }
 
+// The most a pixel may move, in levels of 0..255, because layers that cannot show are left out:
+// well inside the distance the CPU path may keep from the GL one.
+constexpr double FaintLevels = 1.0;
+
+// How many of the first layers may be left out wherever every later layer covers the pixel.
+// Blended over, layer i keeps a share a_i * (1 - a_{i+1}) * ... * (1 - a_last) of the picture,
+// where a is the layer's alpha times the texel's; the texels' alpha is at least `leastAlpha`,
+// which bounds what the later layers let through. The first layers of a long blur keep almost
+// nothing (the first six of Scene 8's thirty together under 1/255), and leaving out layers
+// whose shares add up to s moves a pixel by at most s * 255 levels.
+int32_t FaintLayerCount(const std::vector<LayerMap>& maps, uint32_t leastAlpha) {
+  const int32_t n = int32_t(maps.size());
+  std::vector<double> share(maps.size());
+  double through = 1;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    share[size_t(i)] = maps[size_t(i)].alpha8 / 255.0 * through;
+    through *= 1 - Mul8(leastAlpha, uint32_t(maps[size_t(i)].alpha8)) / 255.0;
+  }
+  int32_t count = 0;
+  for (double leftOut = 0; count < n && (leftOut += share[size_t(count)]) * 255 <= FaintLevels;)
+    ++count;
+  return count;
+}
+
+uint32_t LeastAlpha(const ComposeFrame& frame) {
+  uint32_t least = 255;
+  const size_t pixels = size_t(std::max(frame.width, 0)) * size_t(std::max(frame.height, 0));
+  for (size_t i = 0; i < pixels; ++i) least = std::min(least, frame.pixels[i] >> 24);
+  return least;
+}
+
 // Rows a thread blends every layer over before it goes on: a turned layer's taps for
 // neighbouring rows share source lines, which are then still in the cache.
 constexpr int32_t BandRows = 16;
 
+struct Span {
+  int32_t begin, end;
+};
+
 // Takes bands of rows from `next` until none is left, so a thread that the system slows down
-// leaves more of the frame to the others instead of holding them up at the end.
-void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, uint32_t* out,
-                  std::atomic<int32_t>* next, Loops loops) {
-  const int32_t w = frame.width;
+// leaves more of the frame to the others instead of holding them up at the end. The first
+// `faint` layers are left out of each row where every later layer covers it.
+void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, int32_t faint,
+                  uint32_t* out, std::atomic<int32_t>* next, Loops loops) {
+  const int32_t w = frame.width, n = int32_t(maps.size());
   std::vector<uint32_t> mixed(static_cast<size_t>(w));
+  std::vector<Run> runs(size_t(BandRows) * maps.size());
+  std::vector<Span> hidden(size_t(BandRows) * size_t(faint));
+  auto blend = [&](const LayerMap& map, Run run, uint32_t* row) {
+    if (run.begin >= run.end) return;
+    if (map.upright)
+      loops.upright(frame, map, run, row, mixed.data());
+    else
+      loops.turned(frame, run, row);
+  };
   for (;;) {
     const int32_t r0 = next->fetch_add(1) * BandRows;
     if (r0 >= frame.height) return;
     const int32_t r1 = std::min(frame.height, r0 + BandRows);
     std::memcpy(out + size_t(r0) * w, frame.pixels + size_t(r0) * w, size_t(w) * (r1 - r0) * 4);
-    for (const LayerMap& map : maps)
+    for (int32_t r = r0; r < r1; ++r) {
+      Run* rowRuns = &runs[size_t(r - r0) * maps.size()];
+      Span* rowHidden = &hidden[size_t(r - r0) * size_t(faint)];
+      Span covered = {0, w};  // by every layer after i
+      for (int32_t i = n - 1; i >= 0; --i) {
+        if (i < faint) rowHidden[i] = covered;
+        rowRuns[i] = RowRun(maps[size_t(i)], w, r);
+        // A transparent layer lets everything through, drawn or not.
+        if (rowRuns[i].alpha8 == 0) continue;
+        covered.begin = std::max(covered.begin, rowRuns[i].begin);
+        covered.end = std::min(covered.end, rowRuns[i].end);
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const LayerMap& map = maps[size_t(i)];
       for (int32_t r = r0; r < r1; ++r) {
         uint32_t* row = out + size_t(r) * w;
-        const Run run = RowRun(map, w, r);
-        if (run.begin >= run.end || run.alpha8 == 0) continue;
-        if (map.upright)
-          loops.upright(frame, map, run, row, mixed.data());
-        else
-          loops.turned(frame, run, row);
+        const Run run = runs[size_t(r - r0) * maps.size() + size_t(i)];
+        if (run.alpha8 == 0) continue;
+        const Span gap = i < faint ? hidden[size_t(r - r0) * size_t(faint) + size_t(i)] : Span{};
+        if (gap.begin >= gap.end) {
+          blend(map, run, row);
+          continue;
+        }
+        // The parts of the run on either side of where the layer cannot show.
+        Run left = run, right = run;
+        left.end = std::min(run.end, gap.begin);
+        right.begin = std::max(run.begin, gap.end);
+        blend(map, left, row);
+        blend(map, right, row);
       }
+    }
   }
 }
 }  // namespace
@@ -197,17 +264,20 @@ bool ComposeHasKernel(ComposeKernel kernel) {
 }
 
 void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_t count,
-                   uint32_t* out, ComposeKernel kernel, int threads) {
+                   uint32_t* out, ComposeKernel kernel, int threads, FaintLayers faintLayers) {
   std::vector<LayerMap> maps;
   maps.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i) maps.push_back(MapLayer(layers[i], frame));
+  const int32_t faint =
+      faintLayers == FaintLayers::LeftOut ? FaintLayerCount(maps, LeastAlpha(frame)) : 0;
   const Loops loops = LoopsFor(kernel);
   const int32_t bands = (std::max(frame.height, 0) + BandRows - 1) / BandRows;
   threads = std::clamp(threads, 1, std::max(bands, 1));
   std::atomic<int32_t> next{0};
   std::vector<std::thread> helpers;
   for (int i = 1; i < threads; ++i)
-    helpers.emplace_back(ComposeBands, std::cref(frame), std::cref(maps), out, &next, loops);
-  ComposeBands(frame, maps, out, &next, loops);
+    helpers.emplace_back(ComposeBands, std::cref(frame), std::cref(maps), faint, out, &next,
+                         loops);
+  ComposeBands(frame, maps, faint, out, &next, loops);
   for (std::thread& helper : helpers) helper.join();
 }

@@ -29,11 +29,17 @@ struct ComposeFrame {
 // its bytes; Fastest is the widest this processor has. A loop the processor lacks runs as plain.
 enum class ComposeKernel { Plain, Avx2, Avx512, Fastest };
 
+// Whether the first layers of a long blur are left out where the later ones cover them so
+// thickly that their taps cannot move a pixel by more than a level (LeftOut, the overlay path's
+// choice; the later blends may round a level or two the other way), or every layer is drawn.
+enum class FaintLayers { LeftOut, Drawn };
+
 // out = the frame with every layer blended over it in order. Rows are split between the calling
 // thread and `threads - 1` others. `out` holds width * height pixels and must not overlap the
 // frame.
 void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_t count,
-                   uint32_t* out, ComposeKernel kernel, int threads);
+                   uint32_t* out, ComposeKernel kernel, int threads,
+                   FaintLayers faintLayers = FaintLayers::LeftOut);
 
 // True when this processor runs the kernel's own loop (always for Plain and Fastest).
 bool ComposeHasKernel(ComposeKernel kernel);

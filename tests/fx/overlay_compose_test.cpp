@@ -2,6 +2,7 @@
 // whatever the layers' shape, coverage and alpha, and however the rows are split.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -45,10 +46,11 @@ ComposeLayer Layer(const Picture& p, double inset, double degrees, double dx, do
 }
 
 std::vector<uint32_t> Compose(const Picture& p, const std::vector<ComposeLayer>& layers,
-                              ComposeKernel kernel, int threads) {
+                              ComposeKernel kernel, int threads,
+                              FaintLayers faint = FaintLayers::LeftOut) {
   std::vector<uint32_t> out(p.pixels.size());
   const ComposeFrame frame = {p.pixels.data(), p.width, p.height, 1024};
-  ComposeLayers(frame, layers.data(), int32_t(layers.size()), out.data(), kernel, threads);
+  ComposeLayers(frame, layers.data(), int32_t(layers.size()), out.data(), kernel, threads, faint);
   return out;
 }
 }  // namespace
@@ -116,4 +118,49 @@ TEST(OverlayCompose, AShiftedLayerCoversOnlyThePixelsInsideItsQuad) {
     for (int x = dx; x < picture.width; ++x) want[at(x, y)] = picture.pixels[at(x - dx, y - dy)];
   for (ComposeKernel kernel : {ComposeKernel::Plain, ComposeKernel::Fastest})
     EXPECT_EQ(Compose(picture, {Layer(picture, 0, 0, dx, dy, 1)}, kernel, 2), want);
+}
+
+TEST(OverlayCompose, LeavingOutFaintLayersMovesPixelsByAFewLevelsAtMost) {
+  // Scene 8's blur on pictures that make the left-out layers differ as much as they can from
+  // what covers them: black and white stripes across the turn. Where the frame's alpha is low,
+  // the later layers let more of the first ones through, and fewer may be left out.
+  struct Row {
+    std::string name;
+    uint32_t alpha;
+    double degreesStep;
+  };
+  const Row rows[] = {
+      {"opaque, turned", 255, 0.1},
+      {"opaque, zoom only", 255, 0},
+      {"half transparent", 128, 0.1},
+      {"nearly transparent", 8, 0.1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Picture picture{320, 240, std::vector<uint32_t>(320 * 240)};
+    for (int32_t y = 0; y < picture.height; ++y)
+      for (int32_t x = 0; x < picture.width; ++x)
+        picture.pixels[size_t(y) * picture.width + x] =
+            ((x / 3 + y / 5) % 2 ? 0xffffffu : 0) | (row.alpha << 24);
+    std::vector<ComposeLayer> layers;
+    double turn = 0;
+    for (int i = 1; i <= 30; ++i) {
+      turn += row.degreesStep * (i - 1);
+      layers.push_back(Layer(picture, 0.002 * i, turn, 0, 0, 0.5f - 0.5f * float(i - 1) / 30));
+    }
+    const std::vector<uint32_t> all = Compose(picture, layers, ComposeKernel::Fastest, 2,
+                                              FaintLayers::Drawn);
+    const std::vector<uint32_t> fewer = Compose(picture, layers, ComposeKernel::Fastest, 2);
+    int most = 0;
+    double sum = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (int c = 0; c < 24; c += 8) {
+        const int d = std::abs(int((all[i] >> c) & 255) - int((fewer[i] >> c) & 255));
+        most = std::max(most, d);
+        sum += d;
+      }
+    // A level from the left-out layers; the two dozen blends after them may round the other way.
+    EXPECT_LE(most, 4);
+    EXPECT_LE(sum / (3.0 * double(all.size())), 0.4);
+  }
 }
