@@ -1,4 +1,4 @@
-// overlay_cpu.cpp — read-back, composition and the one quad of the CPU overlay path.
+// overlay_cpu.cpp — read-back, composition and the drawn-back picture of the CPU overlay path.
 #include "engine/fx/overlay_cpu.h"
 
 #include <GL/gl.h>
@@ -14,8 +14,9 @@ namespace {
 constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
 
 // Written by the routines of this file only.
-std::vector<uint32_t> frame;          // the captured window, bottom-up
-RenderTarget* composite = nullptr;    // S x S texture; its buffer receives the composition
+std::vector<uint32_t> frame;     // the captured window, bottom-up
+std::vector<uint32_t> composed;  // the frame with the blur's layers over it, bottom-up
+bool ready = false;              // between InitCpuOverlay and DoneCpuOverlay
 bool pending = false;
 int32_t pendingWidth = 0, pendingHeight = 0;
 
@@ -24,25 +25,28 @@ int ComposeThreads() {
   return cores == 0 ? 1 : int(std::min(cores, 4u));
 }
 
-// Draws a texture's window part over the whole window, opaque, the way the blur's layers are
-// drawn: with the depth test off, so the depth the capture's redraw left stays as it is. (Under
-// the test as the scene has it, a quad at the redraw's own depth would fail a LESS test
-// everywhere and leave the frame unblurred.) Gives back every matrix, enable flag, the binding
-// and the current colour it found.
-void DrawOverCapture(GLuint texture) {
-  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+// Puts pixels over the whole window, opaque, the way the blur's layers are drawn: with the
+// depth test off, so the depth the capture's redraw left stays as it is. (Under the test as the
+// scene has it, a quad at the redraw's own depth would fail a LESS test everywhere and leave the
+// frame unblurred.) Straight from memory: a software rasteriser copies them in, where an upload
+// and a textured quad cost it a texture fill more. Gives back every matrix, enable flag and the
+// current raster position it found.
+void DrawOverCapture(const uint32_t* pixels, int32_t width, int32_t height) {
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);
+  glOrtho(0, WindowWidth, 0, WindowHeight, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1, 1, 1, 1);
-  DrawCaptureQuad(texture);
+  glDisable(GL_TEXTURE_2D);  // drawn pixels would be textured too
+  glRasterPos2i(0, 0);       // the window's lower-left corner, where row 0 of the read-back lies
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glDrawPixels(width, height, BgraFormat, GL_UNSIGNED_BYTE, pixels);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -54,27 +58,22 @@ void DrawOverCapture(GLuint texture) {
 void WarmCpuOverlay();
 }  // namespace
 
-void InitCpuOverlay(int32_t captureSize) {
+void InitCpuOverlay() {
   DoneCpuOverlay();
-  composite = CreateRenderTarget(captureSize, captureSize, 4, GL_RGBA, false);
-  // Drawn texel for pixel: nearest is exact and cheaper to sample.
-  glBindTexture(GL_TEXTURE_2D, composite->glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  ready = true;
   WarmCpuOverlay();
 }
 
 void DoneCpuOverlay() {
-  FreeRenderTarget(composite);
-  composite = nullptr;
+  ready = false;
   pending = false;
   std::vector<uint32_t>().swap(frame);
+  std::vector<uint32_t>().swap(composed);
 }
 
 bool CpuCaptureFrame() {
   pending = false;
-  if (!composite || glIsEnabled(GL_BLEND)) return false;
+  if (!ready || glIsEnabled(GL_BLEND)) return false;
   const int32_t w = WindowWidth, h = WindowHeight;
   if (w > CaptureSize || h > CaptureSize) return false;
   frame.resize(size_t(w) * size_t(h));
@@ -147,16 +146,10 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   if (!pending) return;
   pending = false;
   const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize};
-  uint32_t* out = reinterpret_cast<uint32_t*>(composite->buffer);
-  ComposeLayers(source, layers, count, out, ComposeKernel::Fastest, ComposeThreads());
-
-  glBindTexture(GL_TEXTURE_2D, composite->glName);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pendingWidth, pendingHeight, BgraFormat,
-                  GL_UNSIGNED_BYTE, out);
-  // One opaque quad over the capture's redraw: the frame and its layers are all in the picture.
-  DrawOverCapture(composite->glName);
+  composed.resize(frame.size());
+  ComposeLayers(source, layers, count, composed.data(), ComposeKernel::Fastest, ComposeThreads());
+  // One opaque picture over the capture's redraw: the frame and its layers are all in it.
+  DrawOverCapture(composed.data(), pendingWidth, pendingHeight);
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -167,10 +160,10 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
 }
 
 namespace {
-// The first capture, read-back, upload and quad under each depth setting make the software
-// rasteriser build code for that state, a stall of tens of milliseconds in the first blurred
-// frame. Paid here, during loading, on the back buffer the first frame clears anyway; every
-// piece of GL state is given back.
+// The first capture, read-back, upload and drawn-back picture under each depth setting make the
+// software rasteriser build code for that state, a stall of tens of milliseconds in the first
+// blurred frame. Paid here, during loading, on the back buffer the first frame clears anyway;
+// every piece of GL state is given back.
 void WarmCpuOverlay() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glMatrixMode(GL_PROJECTION);

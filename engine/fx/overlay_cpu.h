@@ -1,17 +1,17 @@
 // overlay_cpu.h — the GL side of the CPU overlay path: the frame read back once at the capture,
-// the blur's layers blended in memory, and the result put back with one upload and one quad.
+// the blur's layers blended in memory, and the result drawn back as pixels in one call.
 #pragma once
 #include <cstdint>
 
 #include "engine/fx/overlay_compose.h"
 
 // Needs a current GL context and the capture texture; both routines accept being called twice.
-void InitCpuOverlay(int32_t captureSize);
+void InitCpuOverlay();
 void DoneCpuOverlay();
 
 // The copy step of the capture on the CPU path: reads the window back for the blur that
 // follows, and copies it into the capture texture (bound afterwards) for anyone who reads that.
-// False, with nothing done, when the blur's one opaque quad could not stand for the redraw and
+// False, with nothing done, when the blur's one opaque picture could not stand for the redraw and
 // its layers (blending on during the redraw); the capture then copies the GL way.
 bool CpuCaptureFrame();
 // True when the capture's redraw would put back exactly the colours the frame buffer holds

@@ -20,7 +20,7 @@ void InitRenderPipeline(int32_t size) {
   CaptureSize = size;
   CaptureTarget = CreateRenderTarget(size, size, 4, GL_RGBA, false);
   ChooseOverlayPath();
-  if (OverlayOnCpu) InitCpuOverlay(size);
+  if (OverlayOnCpu) InitCpuOverlay();
 }
 
 void DoneRenderPipeline() {
