@@ -214,8 +214,8 @@ void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, 
     const int32_t r1 = std::min(frame.height, r0 + BandRows);
     std::memcpy(out + size_t(r0) * w, frame.pixels + size_t(r0) * w, size_t(w) * (r1 - r0) * 4);
     for (int32_t r = r0; r < r1; ++r) {
-      Run* rowRuns = &runs[size_t(r - r0) * maps.size()];
-      Span* rowHidden = &hidden[size_t(r - r0) * size_t(faint)];
+      Run* rowRuns = runs.data() + size_t(r - r0) * maps.size();
+      Span* rowHidden = hidden.data() + size_t(r - r0) * size_t(faint);
       Span covered = {0, w};  // by every layer after i
       for (int32_t i = n - 1; i >= 0; --i) {
         if (i < faint) rowHidden[i] = covered;
