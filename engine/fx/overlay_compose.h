@@ -23,6 +23,9 @@ struct ComposeFrame {
   const uint32_t* pixels;  // width * height, bottom-up
   int32_t width, height;
   int32_t textureSize;  // side of the square texture the texture coordinates refer to
+  // Every pixel's alpha is known to be 255 (read back from a frame buffer without alpha), so
+  // nobody needs to look.
+  bool opaque = false;
 };
 
 // Which inner loop blends a run of pixels: the plain one is the reference, the vector ones give

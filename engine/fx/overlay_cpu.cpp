@@ -19,6 +19,7 @@ std::vector<uint32_t> composed;  // the frame with the blur's layers over it, bo
 bool ready = false;              // between InitCpuOverlay and DoneCpuOverlay
 bool pending = false;
 int32_t pendingWidth = 0, pendingHeight = 0;
+bool pendingOpaque = false;  // read back from a frame buffer without alpha: every alpha is 255
 
 int ComposeThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -90,6 +91,9 @@ bool CpuCaptureFrame() {
   pending = true;
   pendingWidth = w;
   pendingHeight = h;
+  GLint alphaBits = 0;
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+  pendingOpaque = alphaBits == 0;
   return true;
 }
 
@@ -145,7 +149,8 @@ bool CpuCapturePending() { return pending; }
 void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar) {
   if (!pending) return;
   pending = false;
-  const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize};
+  const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize,
+                               pendingOpaque};
   composed.resize(frame.size());
   ComposeLayers(source, layers, count, composed.data(), ComposeKernel::Fastest, ComposeThreads());
   // One opaque picture over the capture's redraw: the frame and its layers are all in it.
