@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "engine/fx/overlay_compose_loops.h"
+#include "engine/worker_crew.h"
 
 namespace {
 LayerMap MapLayer(const ComposeLayer& layer, const ComposeFrame& frame) {
@@ -276,10 +276,5 @@ void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_
   const int32_t bands = (std::max(frame.height, 0) + BandRows - 1) / BandRows;
   threads = std::clamp(threads, 1, std::max(bands, 1));
   std::atomic<int32_t> next{0};
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; ++i)
-    helpers.emplace_back(ComposeBands, std::cref(frame), std::cref(maps), faint, out, &next,
-                         loops);
-  ComposeBands(frame, maps, faint, out, &next, loops);
-  for (std::thread& helper : helpers) helper.join();
+  RunOnWorkerCrew(threads, [&](int) { ComposeBands(frame, maps, faint, out, &next, loops); });
 }
