@@ -23,11 +23,10 @@ inline float single(Ext v) { return static_cast<float>(v); }
 
 // Truncation toward zero. A value beyond 64 bits, or NaN, gives the integer the FPU hands
 // back for an invalid conversion (only the sign bit set), whose low bits are all zero; weights
-// that large are refused before a recipe runs, this only keeps the conversion defined.
-inline int64_t truncate(Ext v) {
-  if (!(std::fabs(v) < 9223372036854775808.0L)) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
+// that large are refused before a recipe runs, this only keeps the conversion defined. Not the
+// compiler's conversion: its two switches of the x87 rounding mode per call made a combining
+// loop twenty times slower on some processors, depending on where the loop's code landed.
+inline int64_t truncate(Ext v) { return truncateToInt(v); }
 
 inline uint8_t low8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
@@ -41,6 +40,13 @@ inline uint8_t clampChannel(float v) {
 
 // Round to nearest, ties to even (the FPU's default rounding mode).
 inline int64_t roundEven(Ext v) { return truncate(std::nearbyint(v)); }
+
+// truncate(weight * channel) without extended arithmetic: a single's 24 bits times 8 are exact
+// in double, and the vector conversion gives the same integer for values out of range.
+inline int64_t truncateProduct(float weight, uint8_t channel) {
+  const double v = static_cast<double>(weight) * channel;
+  return std::fabs(v) < 9223372036854775808.0 ? static_cast<int64_t>(v) : INT64_MIN;
+}
 
 // Applies f(a, b) to every channel of every pixel of srcA and srcB and writes dst. Reading
 // and writing the same pixel index at once makes any of the three layers the same safely.
@@ -323,20 +329,20 @@ void maxCombineLayers(int srcA, int srcB, int dst, float weightA, float weightB)
 }
 
 void xorLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
-  combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
-    return low8(truncate(static_cast<Ext>(weightA) * a) ^ truncate(static_cast<Ext>(weightB) * b));
+  combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+    return low8(truncateProduct(weightA, a) ^ truncateProduct(weightB, b));
   });
 }
 
 void orLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
-  combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
-    return low8(truncate(static_cast<Ext>(weightA) * a) | truncate(static_cast<Ext>(weightB) * b));
+  combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+    return low8(truncateProduct(weightA, a) | truncateProduct(weightB, b));
   });
 }
 
 void andLayers(int srcA, int srcB, int dst, float weightA, float weightB) {
-  combineChannels(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
-    return low8(truncate(static_cast<Ext>(weightA) * a) & truncate(static_cast<Ext>(weightB) * b));
+  combineChannelsWide(srcA, srcB, dst, [=](uint8_t a, uint8_t b) {
+    return low8(truncateProduct(weightA, a) & truncateProduct(weightB, b));
   });
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "engine/worker_crew.h"
+
 // The x87 control word: precision and rounding of long double arithmetic. A new thread starts
 // with the system's default, which on 64-bit Windows is 53-bit precision; the generator's
 // pixels depend on the 64-bit precision its callers run with, so a band's thread takes over
@@ -35,10 +37,12 @@ void forRowBands(int32_t height, Rows rows) {
   }
   const int32_t half = height / 2;
   const uint16_t controlWord = texX87ControlWord();
-  std::thread lower([&] {
+  RunOnWorkerCrew(2, [&](int band) {
+    if (band == 0) {
+      rows(int32_t(0), half);
+      return;
+    }
     texSetX87ControlWord(controlWord);
     rows(half, height);
   });
-  rows(int32_t(0), half);
-  lower.join();
 }
