@@ -37,9 +37,10 @@ __attribute__((target("avx2"))) inline __m256i SpreadWeight(__m256i weights, int
   return _mm256_shuffle_epi8(weights, half == 0 ? low : high);
 }
 
-// Eight sampled texels, as the two unpacked halves, blended over the eight pixels at `at`.
+// Eight sampled texels, as the two unpacked halves, blended over the eight pixels at `at`. From
+// an opaque frame every texel's alpha is 255, so the fragment's alpha is the layer's own.
 __attribute__((target("avx2"))) inline void BlendEight(uint32_t* at, const __m256i (&texels)[2],
-                                                       __m256i alpha8) {
+                                                       __m256i alpha8, bool opaque) {
   const __m256i spreadAlpha =
       _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
                        7, 14, 15, 14, 15, 14, 15, 14, 15);
@@ -48,7 +49,8 @@ __attribute__((target("avx2"))) inline void BlendEight(uint32_t* at, const __m25
   __m256i halves[2];
   for (int half = 0; half < 2; ++half) {
     const __m256i a =
-        Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(texels[half], spreadAlpha), alpha8));
+        opaque ? alpha8
+               : Div255(_mm256_mullo_epi16(_mm256_shuffle_epi8(texels[half], spreadAlpha), alpha8));
     const __m256i v = _mm256_blend_epi16(texels[half], a, 0x88);
     const __m256i kept = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     halves[half] = _mm256_adds_epu16(Div255(_mm256_mullo_epi16(v, a)),
@@ -94,7 +96,7 @@ __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, con
       const __m256i right = Lerp8(Unpack(p10, half), Unpack(p11, half), wy16);
       texels[half] = Lerp8(left, right, SpreadWeight(wx, half));
     }
-    BlendEight(row + x, texels, alpha8);
+    BlendEight(row + x, texels, alpha8, frame.opaque);
   }
   Run rest = run;
   rest.begin = vectorEnd;
@@ -140,7 +142,7 @@ __attribute__((target("avx2"))) void BlendUprightRunAvx2(const ComposeFrame& fra
     const __m256i pb = _mm256_i32gather_epi32(source, ib, 4);
     const __m256i texels[2] = {Lerp8(Unpack(pa, 0), Unpack(pb, 0), SpreadWeight(wx, 0)),
                                Lerp8(Unpack(pa, 1), Unpack(pb, 1), SpreadWeight(wx, 1))};
-    BlendEight(row + x, texels, alpha8);
+    BlendEight(row + x, texels, alpha8, frame.opaque);
   }
   for (; x < run.end; ++x)
     row[x] =

@@ -45,16 +45,19 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i SpreadWeight16(__m512
   return _mm512_shuffle_epi8(weights, half == 0 ? low : high);
 }
 
+// A texel over sixteen frame-buffer pixels. From an opaque frame every texel's alpha is 255, so
+// the fragment's alpha is the layer's own for every pixel (Mul8(255, a) is a).
 __attribute__((target("avx512f,avx512bw"))) inline void BlendSixteen(uint32_t* at, __mmask16 lanes,
                                                                      const __m512i (&texels)[2],
-                                                                     __m512i alpha8) {
+                                                                     __m512i alpha8, bool opaque) {
   const __m512i spreadAlpha =
       _mm512_broadcast_i32x4(_mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
   const __m512i d = _mm512_maskz_loadu_epi32(lanes, at);
   __m512i halves[2];
   for (int half = 0; half < 2; ++half) {
     const __m512i a =
-        Div255x16(_mm512_mullo_epi16(_mm512_shuffle_epi8(texels[half], spreadAlpha), alpha8));
+        opaque ? alpha8
+               : Div255x16(_mm512_mullo_epi16(_mm512_shuffle_epi8(texels[half], spreadAlpha), alpha8));
     const __m512i v = _mm512_mask_blend_epi16(0x88888888u, texels[half], a);
     const __m512i kept = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
     halves[half] = _mm512_adds_epu16(Div255x16(_mm512_mullo_epi16(v, a)),
@@ -107,6 +110,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
   const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
   const __m512i stride = _mm512_set1_epi32(w);
   const __m512i alpha8 = _mm512_set1_epi16(int16_t(run.alpha8));
+  const bool opaque = frame.opaque;
   const int* pixels = reinterpret_cast<const int*>(frame.pixels);
 
   for (int32_t x = run.begin; x < run.end; x += 16) {
@@ -177,7 +181,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
       const __m512i right = Lerp16(Unpack16(p10, half), Unpack16(p11, half), wy16);
       texels[half] = Lerp16(left, right, SpreadWeight16(wx, half));
     }
-    BlendSixteen(row + x, lanes, texels, alpha8);
+    BlendSixteen(row + x, lanes, texels, alpha8, opaque);
   }
 }
 
@@ -209,6 +213,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const Com
   }
 
   const __m512i alpha8 = _mm512_set1_epi16(int16_t(run.alpha8));
+  const bool opaque = frame.opaque;
   const __m512i zero = _mm512_setzero_si512();
   const int* source = reinterpret_cast<const int*>(mixed);
   for (int32_t x = run.begin; x < run.end; x += 16) {
@@ -221,6 +226,6 @@ __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const Com
     const __m512i pb = _mm512_mask_i32gather_epi32(zero, lanes, ib, source, 4);
     const __m512i texels[2] = {Lerp16(Unpack16(pa, 0), Unpack16(pb, 0), SpreadWeight16(wx, 0)),
                                Lerp16(Unpack16(pa, 1), Unpack16(pb, 1), SpreadWeight16(wx, 1))};
-    BlendSixteen(row + x, lanes, texels, alpha8);
+    BlendSixteen(row + x, lanes, texels, alpha8, opaque);
   }
 }

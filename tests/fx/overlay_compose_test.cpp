@@ -47,9 +47,9 @@ ComposeLayer Layer(const Picture& p, double inset, double degrees, double dx, do
 
 std::vector<uint32_t> Compose(const Picture& p, const std::vector<ComposeLayer>& layers,
                               ComposeKernel kernel, int threads,
-                              FaintLayers faint = FaintLayers::LeftOut) {
+                              FaintLayers faint = FaintLayers::LeftOut, bool opaque = false) {
   std::vector<uint32_t> out(p.pixels.size());
-  const ComposeFrame frame = {p.pixels.data(), p.width, p.height, 1024};
+  const ComposeFrame frame = {p.pixels.data(), p.width, p.height, 1024, opaque};
   ComposeLayers(frame, layers.data(), int32_t(layers.size()), out.data(), kernel, threads, faint);
   return out;
 }
@@ -81,20 +81,25 @@ TEST(OverlayCompose, VectorLoopsGiveThePlainLoopsBytes) {
       {"slightly turned, narrow", 24, 60, 0.003, 0.8, 0, 0, 0.9f},
       {"turned and grown over the edges", 160, 120, -0.02, 20, 3.5, -2.5, 0.9f},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Picture picture = RandomPicture(row.width, row.height, 7);
-    std::vector<ComposeLayer> layers;
-    for (int i = 1; i <= 5; ++i)
-      layers.push_back(Layer(picture, row.inset * i, row.degrees * i, row.dx * i, row.dy * i,
-                             row.alpha * float(6 - i) / 5));
-    const std::vector<uint32_t> plain = Compose(picture, layers, ComposeKernel::Plain, 1);
-    for (ComposeKernel kernel : kernels) {
-      SCOPED_TRACE(kernel == ComposeKernel::Avx2 ? "AVX2" : "AVX-512");
-      EXPECT_EQ(Compose(picture, layers, kernel, 1), plain);
-      EXPECT_EQ(Compose(picture, layers, kernel, 3), plain);
+  // An opaque frame, said to be so, takes the loops' shortcut for the fragment's alpha; the
+  // plain loop is not told.
+  for (bool opaque : {false, true})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name + (opaque ? ", opaque" : ""));
+      Picture picture = RandomPicture(row.width, row.height, 7);
+      if (opaque)
+        for (uint32_t& p : picture.pixels) p |= 0xff000000u;
+      std::vector<ComposeLayer> layers;
+      for (int i = 1; i <= 5; ++i)
+        layers.push_back(Layer(picture, row.inset * i, row.degrees * i, row.dx * i, row.dy * i,
+                               row.alpha * float(6 - i) / 5));
+      const std::vector<uint32_t> plain = Compose(picture, layers, ComposeKernel::Plain, 1);
+      for (ComposeKernel kernel : kernels) {
+        SCOPED_TRACE(kernel == ComposeKernel::Avx2 ? "AVX2" : "AVX-512");
+        EXPECT_EQ(Compose(picture, layers, kernel, 1, FaintLayers::LeftOut, opaque), plain);
+        EXPECT_EQ(Compose(picture, layers, kernel, 3, FaintLayers::LeftOut, opaque), plain);
+      }
     }
-  }
 }
 
 TEST(OverlayCompose, UnshrunkOpaqueLayerGivesTheFrameBack) {
