@@ -66,14 +66,16 @@ __attribute__((target("avx512f,avx512bw"))) inline void BlendSixteen(uint32_t* a
   _mm512_mask_storeu_epi32(at, lanes, _mm512_packus_epi16(halves[0], halves[1]));
 }
 
-// The lowest and highest whole texel a run's first n pixels from x take, in the loop's own
-// single-float sums: the coordinate is monotonic along the run, so its ends bound it.
+// The lowest and highest whole texel a chunk's first n lanes take: the coordinate is monotonic
+// along the run, so the first lane and the nth bound it. Read from the lanes rather than summed
+// again in scalar floats, which would share the vector units with the loop.
 struct TexelSpan {
   int32_t low, high;
 };
-inline TexelSpan SpanOf(float first, float step, int32_t x, int32_t n) {
-  const int32_t a = int32_t(std::floor(first + step * float(x))) >> 8;
-  const int32_t b = int32_t(std::floor(first + step * float(x + n - 1))) >> 8;
+__attribute__((target("avx512f,avx512bw"))) inline TexelSpan LaneSpan(__m512i texels, int32_t n) {
+  const int32_t a = _mm_cvtsi128_si32(_mm512_castsi512_si128(texels));
+  const int32_t b = _mm_cvtsi128_si32(
+      _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_set1_epi32(n - 1), texels)));
   return {std::min(a, b), std::max(a, b)};
 }
 
@@ -126,8 +128,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
                   xb = ClampTo16(_mm512_add_epi32(cx, one), lastColumn);
     const __m512i ya = ClampTo16(cy, lastRow), yb = ClampTo16(_mm512_add_epi32(cy, one), lastRow);
 
-    const TexelSpan across = SpanOf(run.texelX0, run.texelXStep, x, n);
-    const TexelSpan down = SpanOf(run.texelY0, run.texelYStep, x, n);
+    const TexelSpan across = LaneSpan(cx, n), down = LaneSpan(cy, n);
     const int32_t firstColumn = std::clamp(across.low, 0, w - 1);
     const int32_t lastUsedColumn = std::clamp(across.high + 1, 0, w - 1);
     const int32_t firstRow = std::clamp(down.low, 0, h - 1);
