@@ -20,15 +20,21 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i ClampTo16(__m512i v, 
   return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), last);
 }
 
-// floor(v) as integers.
+// floor(v) as integers, the rounding carried by the conversion itself.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i FloorToInt(__m512 v) {
-  return _mm512_cvttps_epi32(_mm512_roundscale_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+  return _mm512_cvt_roundps_epi32(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
 // (a * (256 - w) + b * w + 128) >> 8 with one multiply: that is a + ((b - a) * w + 128) >> 8,
-// and the rounding high multiply of (b - a) * 128 by w gives exactly the shifted term.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16(__m512i a, __m512i b, __m512i w) {
-  return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), w));
+// and the rounding high multiply of b - a by w * 128 gives exactly the shifted term. The weights
+// come scaled by 128 (Weight128), once per pixel rather than once per channel difference.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16(__m512i a, __m512i b,
+                                                                  __m512i w128) {
+  return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_sub_epi16(b, a), w128));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Weight128(__m512i weights) {
+  return _mm512_slli_epi32(weights, 7);
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Unpack16(__m512i v, int half) {
@@ -36,12 +42,13 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Unpack16(__m512i v, i
   return half == 0 ? _mm512_unpacklo_epi8(v, zero) : _mm512_unpackhi_epi8(v, zero);
 }
 
+// Each pixel's 16-bit weight over the four channels of its half.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i SpreadWeight16(__m512i weights,
                                                                           int half) {
   const __m512i low =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
   const __m512i high = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+      _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   return _mm512_shuffle_epi8(weights, half == 0 ? low : high);
 }
 
@@ -123,7 +130,8 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
     const __m512 sy = _mm512_add_ps(y0f, _mm512_mul_ps(yStep, xs));
     const __m512i fx = FloorToInt(sx), fy = FloorToInt(sy);
     const __m512i cx = _mm512_srai_epi32(fx, 8), cy = _mm512_srai_epi32(fy, 8);
-    const __m512i wx = _mm512_and_si512(fx, low8), wy = _mm512_and_si512(fy, low8);
+    const __m512i wx = Weight128(_mm512_and_si512(fx, low8));
+    const __m512i wy = Weight128(_mm512_and_si512(fy, low8));
     const __m512i xa = ClampTo16(cx, lastColumn),
                   xb = ClampTo16(_mm512_add_epi32(cx, one), lastColumn);
     const __m512i ya = ClampTo16(cy, lastRow), yb = ClampTo16(_mm512_add_epi32(cy, one), lastRow);
@@ -157,7 +165,9 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
       // the elements. Where the neighbour is clamped onto the tap itself, at either edge, the
       // pair starts one pixel in and the lane takes the same pixel twice.
       const __m512i pairAt = ClampTo16(cx, _mm512_set1_epi32(w - 2));
-      const __m512i rowA = _mm512_mullo_epi32(ya, stride), rowB = _mm512_mullo_epi32(yb, stride);
+      // The second row is the first, or the one above it.
+      const __m512i rowA = _mm512_mullo_epi32(ya, stride);
+      const __m512i rowB = _mm512_mask_add_epi32(rowA, _mm512_cmpneq_epi32_mask(ya, yb), rowA, stride);
       GatherPairs(pixels, _mm512_add_epi32(rowA, pairAt), lanes, &p00, &p10);
       GatherPairs(pixels, _mm512_add_epi32(rowB, pairAt), lanes, &p01, &p11);
       if (across.low < 0 || across.high > w - 2) {
@@ -203,7 +213,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const Com
 
   const int32_t from = std::min(columnA[run.begin], columnA[run.end - 1]);
   const int32_t to = std::max(columnB[run.begin], columnB[run.end - 1]) + 1;
-  const __m512i wy16 = _mm512_set1_epi16(int16_t(fy & 255));
+  const __m512i wy16 = _mm512_set1_epi16(int16_t((fy & 255) << 7));
   for (int32_t x = from; x < to; x += 16) {
     const __mmask16 lanes = to - x >= 16 ? __mmask16(0xffff) : __mmask16((1u << (to - x)) - 1);
     const __m512i a = _mm512_maskz_loadu_epi32(lanes, top + x);
@@ -222,7 +232,7 @@ __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const Com
         run.end - x >= 16 ? __mmask16(0xffff) : __mmask16((1u << (run.end - x)) - 1);
     const __m512i ia = _mm512_maskz_loadu_epi32(lanes, columnA + x);
     const __m512i ib = _mm512_maskz_loadu_epi32(lanes, columnB + x);
-    const __m512i wx = _mm512_maskz_loadu_epi32(lanes, weight + x);
+    const __m512i wx = Weight128(_mm512_maskz_loadu_epi32(lanes, weight + x));
     const __m512i pa = _mm512_mask_i32gather_epi32(zero, lanes, ia, source, 4);
     const __m512i pb = _mm512_mask_i32gather_epi32(zero, lanes, ib, source, 4);
     const __m512i texels[2] = {Lerp16(Unpack16(pa, 0), Unpack16(pb, 0), SpreadWeight16(wx, 0)),
