@@ -102,9 +102,9 @@ __attribute__((target("avx512f,avx512bw"))) inline void GatherPairs(const int* p
 }
 
 // Source rows a chunk of sixteen pixels may take its taps from and still have them picked out
-// of plain loads: each row costs two loads and two permutes, four rows about what the four
-// gathers cost.
-constexpr int32_t PickedRows = 4;
+// of plain loads: each row costs two loads and two permutes, and up to six rows cost less than
+// the four gathers on the processors measured (four on an earlier one).
+constexpr int32_t PickedRows = 6;
 
 }  // namespace
 
