@@ -196,7 +196,9 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
   }
 }
 
-// An upright layer's run sixteen pixels at a time, as BlendUprightRunAvx2.
+// An upright layer's run sixteen pixels at a time, as BlendUprightRunAvx2; the two taps of a
+// chunk are picked out of two loads of the mixed row wherever they lie within 32 pixels (any
+// zoom or shift short of halving the picture), instead of two 16-element gathers.
 __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const ComposeFrame& frame,
                                                                        const LayerMap& map,
                                                                        const Run& run,
@@ -233,8 +235,22 @@ __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const Com
     const __m512i ia = _mm512_maskz_loadu_epi32(lanes, columnA + x);
     const __m512i ib = _mm512_maskz_loadu_epi32(lanes, columnB + x);
     const __m512i wx = Weight128(_mm512_maskz_loadu_epi32(lanes, weight + x));
-    const __m512i pa = _mm512_mask_i32gather_epi32(zero, lanes, ia, source, 4);
-    const __m512i pb = _mm512_mask_i32gather_epi32(zero, lanes, ib, source, 4);
+    const int32_t last = std::min(run.end, x + 16) - 1;
+    const int32_t low = std::min(columnA[x], columnA[last]);
+    const int32_t high = std::max(columnB[x], columnB[last]);
+    __m512i pa, pb;
+    if (w >= 32 && high - low < 32) {
+      // The taps lie in a 32-pixel stretch of the mixed row: two loads, picked by lane.
+      const int32_t from = std::min(low, w - 32);
+      const __m512i left = _mm512_loadu_si512(source + from);
+      const __m512i right = _mm512_loadu_si512(source + from + 16);
+      const __m512i shift = _mm512_set1_epi32(from);
+      pa = _mm512_permutex2var_epi32(left, _mm512_sub_epi32(ia, shift), right);
+      pb = _mm512_permutex2var_epi32(left, _mm512_sub_epi32(ib, shift), right);
+    } else {
+      pa = _mm512_mask_i32gather_epi32(zero, lanes, ia, source, 4);
+      pb = _mm512_mask_i32gather_epi32(zero, lanes, ib, source, 4);
+    }
     const __m512i texels[2] = {Lerp16(Unpack16(pa, 0), Unpack16(pb, 0), SpreadWeight16(wx, 0)),
                                Lerp16(Unpack16(pa, 1), Unpack16(pb, 1), SpreadWeight16(wx, 1))};
     BlendSixteen(row + x, lanes, texels, alpha8, opaque);

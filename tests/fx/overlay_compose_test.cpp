@@ -74,6 +74,7 @@ TEST(OverlayCompose, VectorLoopsGiveThePlainLoopsBytes) {
       {"shifted off the edge", 200, 120, 0.001, 0, -37.3, 21.7, 0.4f},
       {"shifted and turned", 128, 96, 0.0, 5, 12.5, -8.25, 0.25f},
       {"grown beyond the window", 100, 64, -0.05, 0, 0, 0, 0.6f},
+      {"shrunk past its middle, mirrored", 320, 240, 0.08, 0, 0, 0, 0.7f},
       {"transparent", 96, 64, 0.01, 3, 0, 0, 0.0f},
       // Taps from a few neighbouring rows, picked from loads rather than gathered.
       {"slightly turned", 320, 240, 0.002, 0.6, 0, 0, 0.8f},
