@@ -62,9 +62,9 @@ __attribute__((target("avx512f,avx512bw"))) inline void BlendSixteen(uint32_t* a
   const __m512i d = _mm512_maskz_loadu_epi32(lanes, at);
   __m512i halves[2];
   for (int half = 0; half < 2; ++half) {
-    const __m512i a =
-        opaque ? alpha8
-               : Div255x16(_mm512_mullo_epi16(_mm512_shuffle_epi8(texels[half], spreadAlpha), alpha8));
+    const __m512i a = opaque ? alpha8
+                             : Div255x16(_mm512_mullo_epi16(
+                                   _mm512_shuffle_epi8(texels[half], spreadAlpha), alpha8));
     const __m512i v = _mm512_mask_blend_epi16(0x88888888u, texels[half], a);
     const __m512i kept = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
     halves[half] = _mm512_adds_epu16(Div255x16(_mm512_mullo_epi16(v, a)),
@@ -167,7 +167,8 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRunAvx512(const ComposeFra
       const __m512i pairAt = ClampTo16(cx, _mm512_set1_epi32(w - 2));
       // The second row is the first, or the one above it.
       const __m512i rowA = _mm512_mullo_epi32(ya, stride);
-      const __m512i rowB = _mm512_mask_add_epi32(rowA, _mm512_cmpneq_epi32_mask(ya, yb), rowA, stride);
+      const __m512i rowB =
+          _mm512_mask_add_epi32(rowA, _mm512_cmpneq_epi32_mask(ya, yb), rowA, stride);
       GatherPairs(pixels, _mm512_add_epi32(rowA, pairAt), lanes, &p00, &p10);
       GatherPairs(pixels, _mm512_add_epi32(rowB, pairAt), lanes, &p01, &p11);
       if (across.low < 0 || across.high > w - 2) {
