@@ -59,6 +59,13 @@ __attribute__((target("avx2"))) inline void BlendEight(uint32_t* at, const __m25
   _mm256_storeu_si256(target, _mm256_packus_epi16(halves[0], halves[1]));
 }
 
+// Lane i takes element at[i] (0 to 15) of the sixteen pixels left, right.
+__attribute__((target("avx2"))) inline __m256i PickSixteen(__m256i left, __m256i right,
+                                                          __m256i at) {
+  const __m256i fromRight = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(left, at),
+                            _mm256_permutevar8x32_epi32(right, at), fromRight);
+}
 }  // namespace
 
 __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, const Run& run,
@@ -104,7 +111,8 @@ __attribute__((target("avx2"))) void BlendRunAvx2(const ComposeFrame& frame, con
 }
 
 // An upright layer's run: the two source rows mixed once into `mixed` over the columns the run
-// reads, then two taps per pixel from there. The same sums as BlendRunPlain.
+// reads, then two taps per pixel from there, picked out of two loads wherever eight pixels'
+// taps lie within sixteen. The same sums as BlendRunPlain.
 __attribute__((target("avx2"))) void BlendUprightRunAvx2(const ComposeFrame& frame,
                                                          const LayerMap& map, const Run& run,
                                                          uint32_t* row, uint32_t* mixed) {
@@ -138,8 +146,21 @@ __attribute__((target("avx2"))) void BlendUprightRunAvx2(const ComposeFrame& fra
     const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnA + x));
     const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnB + x));
     const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + x));
-    const __m256i pa = _mm256_i32gather_epi32(source, ia, 4);
-    const __m256i pb = _mm256_i32gather_epi32(source, ib, 4);
+    const int32_t low = std::min(columnA[x], columnA[x + 7]);
+    const int32_t high = std::max(columnB[x], columnB[x + 7]);
+    __m256i pa, pb;
+    if (w >= 16 && high - low < 16) {
+      // The taps lie in a 16-pixel stretch of the mixed row: two loads, picked by lane.
+      const int32_t first = std::min(low, w - 16);
+      const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first));
+      const __m256i right =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first + 8));
+      pa = PickSixteen(left, right, _mm256_sub_epi32(ia, _mm256_set1_epi32(first)));
+      pb = PickSixteen(left, right, _mm256_sub_epi32(ib, _mm256_set1_epi32(first)));
+    } else {
+      pa = _mm256_i32gather_epi32(source, ia, 4);
+      pb = _mm256_i32gather_epi32(source, ib, 4);
+    }
     const __m256i texels[2] = {Lerp8(Unpack(pa, 0), Unpack(pb, 0), SpreadWeight(wx, 0)),
                                Lerp8(Unpack(pa, 1), Unpack(pb, 1), SpreadWeight(wx, 1))};
     BlendEight(row + x, texels, alpha8, frame.opaque);
