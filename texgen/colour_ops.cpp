@@ -41,8 +41,8 @@ inline uint8_t clampChannel(float v) {
 // Round to nearest, ties to even (the FPU's default rounding mode).
 inline int64_t roundEven(Ext v) { return truncate(std::nearbyint(v)); }
 
-// truncate(weight * channel) without extended arithmetic: a single's 24 bits times 8 are exact
-// in double, and the vector conversion gives the same integer for values out of range.
+// truncate(weight * channel) without extended arithmetic, so the loop can be built wide: a
+// single's 24 bits times 8 are exact in double, and out of range or NaN it gives INT64_MIN too.
 inline int64_t truncateProduct(float weight, uint8_t channel) {
   const double v = static_cast<double>(weight) * channel;
   return std::fabs(v) < 9223372036854775808.0 ? static_cast<int64_t>(v) : INT64_MIN;
