@@ -21,13 +21,6 @@ using Ext = long double;
 
 inline float single(Ext v) { return static_cast<float>(v); }
 
-// Truncation toward zero. A value beyond 64 bits, or NaN, gives the integer the FPU hands
-// back for an invalid conversion (only the sign bit set), whose low bits are all zero; weights
-// that large are refused before a recipe runs, this only keeps the conversion defined. Not the
-// compiler's conversion: its two switches of the x87 rounding mode per call made a combining
-// loop twenty times slower on some processors, depending on where the loop's code landed.
-inline int64_t truncate(Ext v) { return truncateToInt(v); }
-
 inline uint8_t low8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 // 255 from 255 up, 0 from 0 down, the truncated value in between. NaN (0 * inf from an
@@ -35,13 +28,13 @@ inline uint8_t low8(int64_t v) { return static_cast<uint8_t>(v & 0xFF); }
 inline uint8_t clampChannel(float v) {
   if (v >= 255.0f) return 255;
   if (v <= 0.0f) return 0;
-  return low8(truncate(v));
+  return low8(truncateToInt(v));
 }
 
 // Round to nearest, ties to even (the FPU's default rounding mode).
-inline int64_t roundEven(Ext v) { return truncate(std::nearbyint(v)); }
+inline int64_t roundEven(Ext v) { return truncateToInt(std::nearbyint(v)); }
 
-// truncate(weight * channel) without extended arithmetic, so the loop can be built wide: a
+// truncateToInt(weight * channel) without extended arithmetic, so the loop can be built wide: a
 // single's 24 bits times 8 are exact in double, and out of range or NaN it gives INT64_MIN too.
 inline int64_t truncateProduct(float weight, uint8_t channel) {
   const double v = static_cast<double>(weight) * channel;
@@ -181,9 +174,9 @@ void remapHsv(int src, int dst, Change change) {
     if (hsv.v > 255.0f) hsv.v = 255.0f;
     if (hsv.v < 0.0f) hsv.v = 0.0f;
     const RgbF rgb = hsvToRgb(hsv.h, hsv.s, hsv.v);
-    q[0] = low8(truncate(rgb.r));
-    q[1] = low8(truncate(rgb.g));
-    q[2] = low8(truncate(rgb.b));
+    q[0] = low8(truncateToInt(rgb.r));
+    q[1] = low8(truncateToInt(rgb.g));
+    q[2] = low8(truncateToInt(rgb.b));
   };
   forRowBands(layerHeight, [&](int32_t y0, int32_t y1) {
     std::vector<RemappedColour> recent(RemappedSlots);
@@ -376,7 +369,7 @@ void sineLayerRGB(int src, int dst, float redFrequency, float greenFrequency, fl
     const float w = single(static_cast<Ext>(TexPi) * frequencies[c]);
     // 127.5 * (1 + sin) lies in 0 ... 255, so no clamp is needed.
     for (int s = 0; s < 256; ++s)
-      table[c][s] = low8(truncate(127.5L * (1.0L + std::sin(static_cast<Ext>(w) * s))));
+      table[c][s] = low8(truncateToInt(127.5L * (1.0L + std::sin(static_cast<Ext>(w) * s))));
   }
   applyTables(src, dst, table);
 }

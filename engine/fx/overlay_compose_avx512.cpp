@@ -242,10 +242,10 @@ __attribute__((target("avx512f,avx512bw"))) void BlendUprightRunAvx512(const Com
     __m512i pa, pb;
     if (w >= 32 && high - low < 32) {
       // The taps lie in a 32-pixel stretch of the mixed row: two loads, picked by lane.
-      const int32_t from = std::min(low, w - 32);
-      const __m512i left = _mm512_loadu_si512(source + from);
-      const __m512i right = _mm512_loadu_si512(source + from + 16);
-      const __m512i shift = _mm512_set1_epi32(from);
+      const int32_t first = std::min(low, w - 32);
+      const __m512i left = _mm512_loadu_si512(source + first);
+      const __m512i right = _mm512_loadu_si512(source + first + 16);
+      const __m512i shift = _mm512_set1_epi32(first);
       pa = _mm512_permutex2var_epi32(left, _mm512_sub_epi32(ia, shift), right);
       pb = _mm512_permutex2var_epi32(left, _mm512_sub_epi32(ib, shift), right);
     } else {
