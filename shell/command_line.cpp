@@ -56,7 +56,8 @@ enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bit
 }  // namespace
 
 const char* CommandLineUsage() {
-  return "usage: copper-lantern [options]\n"
+  return "Usage: copper-lantern [options]\n"
+         "Options:\n"
          "  (no options)       ask for the settings in the \"Config\" dialog, then play\n"
          "  --no-dialog        play with the default settings, no dialog\n"
          "  --windowed         play in a window (implies --no-dialog)\n"
@@ -64,7 +65,10 @@ const char* CommandLineUsage() {
          "  --size WxH         resolution, each side 64..1024 (implies --no-dialog)\n"
          "  --bits 16|32       colour depth (implies --no-dialog)\n"
          "  --no-music         play silently on the same clock (implies --no-dialog)\n"
-         "  --dir DIR          working directory holding script.dlx and data/\n"
+         "  --dir DIR          folder holding script.dlx and data/ (default: the current folder\n"
+         "                     when it holds script.dlx, else the data installed with the\n"
+         "                     program); error.txt, recordings and shots go to the current\n"
+         "                     folder\n"
          "  --record OUT       render offline to OUT.mp4 or to a folder of PNG frames\n"
          "  --fps N            frames per second of offline rendering (default 60)\n"
          "  --shots T1,T2,...  render offline, saving the frames at these clock values\n"

@@ -27,10 +27,10 @@ constexpr int ExitUsage = 2;
 constexpr int PreferredLevels = 4;
 
 const char* const Usage =
-    "usage: hwl info FILE.hwl\n"
-    "       hwl decode FILE.hwl OUT.png|OUT.raw\n"
-    "       hwl encode IN.png OUT.hwl [--levels L] [--bits B|Y,U,V] [--threshold T] [--grey]\n"
-    "                                 [--psnr DB]\n"
+    "Usage: hwl info FILE.hwl\n"
+    "   or: hwl decode FILE.hwl OUT.png|OUT.raw\n"
+    "   or: hwl encode IN.png OUT.hwl [--levels L] [--bits B|Y,U,V] [--threshold T] [--grey]"
+    " [--psnr DB]\n"
     "\n"
     "decode writes PNG (grey or RGB) or .raw, the decoder's own buffer: 1 byte per pixel for\n"
     "grey, 4 (blue, green, red, 0) for colour.\n"
