@@ -21,7 +21,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
       COMMAND ${HELP2MAN} --no-info --section=1 --include=${include}
-        --version-string=${PROJECT_VERSION} --source=Copper\ Lantern
+        --version-string=${PROJECT_VERSION} --source=Copper\ Lantern\ ${PROJECT_VERSION}
         --manual=Copper\ Lantern --output=${page} $<TARGET_FILE:${program}>
       DEPENDS ${program} ${include}
       COMMENT "Manual page of ${program}" VERBATIM)
