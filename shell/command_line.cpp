@@ -52,7 +52,7 @@ bool ParseOverlay(const std::string& text, OverlayChoice* choice) {
 }
 
 enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bits, NoMusic, Dir,
-              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Help, Version };
+              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Check, Help, Version };
 }  // namespace
 
 const char* CommandLineUsage() {
@@ -76,6 +76,9 @@ const char* CommandLineUsage() {
          "  --overlay auto|gl|cpu  which path draws the blur overlays (auto: the CPU on a\n"
          "                     software GL renderer)\n"
          "  --report           per-scene frame statistics at the end of the run\n"
+         "  --check            read script.dlx as the show does, print every problem as\n"
+         "                     FILE:LINE: message and a map of which scene draws where;\n"
+         "                     exit 0 clean, 1 problems (217: the script cannot be read)\n"
          "  --fullscreen-mode  full screen by switching the display mode (implies --fullscreen;\n"
          "                     without it full screen scales the picture to the desktop)\n"
          "  --help, --version\n";
@@ -89,6 +92,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
       {"start", required_argument, nullptr, Start},  {"dev", no_argument, nullptr, Dev},
       {"overlay", required_argument, nullptr, OverlayOpt},
       {"report", no_argument, nullptr, Report},
+      {"check", no_argument, nullptr, Check},
       {"size", required_argument, nullptr, Size},    {"bits", required_argument, nullptr, Bits},
       {"no-music", no_argument, nullptr, NoMusic},   {"dir", required_argument, nullptr, Dir},
       {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
@@ -127,6 +131,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         }
         break;
       case Report: line->report = true; break;
+      case Check: line->check = true; break;
       case NoMusic: line->showDialog = false; MusicEnabled = false; break;
       case Size: {
         int w, h;

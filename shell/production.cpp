@@ -89,12 +89,16 @@ void StartDecodingStartupPictures() {
   StartPictureDecoding(StartupPictureFiles(), int(workers));
 }
 
-void LoadProduction() {
+void CreateProductionSchedule() {
   for (int n = 1; n <= SceneCount; ++n) {
     const SceneInfo& scene = SceneTable[n - 1];
     Modules[n] = CreateSceneModule(scene.name, scene.start, scene.render, scene.update);
   }
   Timelines[1] = CreateTimeline("Timeline1", ProductionLength);
+}
+
+void LoadProduction() {
+  CreateProductionSchedule();
   // The script names modules and timelines, so it comes after both.
   LoadScript("script.dlx");
   ShowProgress(0.1);

@@ -11,5 +11,7 @@ std::vector<std::string> StartupPictureFiles();
 // picture.
 void StartDecodingStartupPictures();
 
+// The scene modules and the empty timelines the script names (no GL needed).
+void CreateProductionSchedule();
 void LoadProduction();
 void FreeProduction();
