@@ -223,3 +223,34 @@ TEST_F(Production, APictureSavedOverChangesTheFrameAndADamagedOneIsSaid) {
   EXPECT_EQ(DevReloadErrors()[0].rfind("data/text2_1.hwl: ", 0), 0u) << DevReloadErrors()[0];
   EXPECT_EQ(frame, replaced) << "the last good picture stays";
 }
+
+TEST_F(Production, TheCheckerRecipeAndTheSoundtrackReloadAndTheirDamageIsSaid) {
+  const int32_t clock = 95000;  // Scene5, the checkered tube
+  Pass(clock, PlatformKeySpace);
+  std::string recipe = Read("data/redcheckers.tex"), music = Read("copperlantern.ogg");
+  struct Step {
+    const char* file;
+    std::string text;
+    std::string errorStart;  // empty: the save is used
+  };
+  const Step steps[] = {
+      {"data/redcheckers.tex", recipe.substr(0, 7), "data/redcheckers.tex: "},
+      {"data/redcheckers.tex", recipe, ""},
+      {"copperlantern.ogg", "not a sound", "copperlantern.ogg: "},
+      {"copperlantern.ogg", music, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.file) + (step.errorStart.empty() ? " good" : " damaged"));
+    Save(step.file, step.text);
+    Pass(clock);
+    std::vector<std::string> errors = DevReloadErrors();
+    if (step.errorStart.empty()) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].rfind(step.errorStart, 0), 0u) << errors[0];
+    }
+    EXPECT_EQ(DemoClock, clock) << "the clock stays where it was";
+    EXPECT_FALSE(Blank());
+  }
+}
