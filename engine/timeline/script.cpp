@@ -18,9 +18,6 @@ int32_t MusicOffset = 0;
 int32_t MusicEndTime = 0;
 
 namespace {
-// Lines are kept to this many characters; the rest of a longer line is skipped.
-constexpr size_t ScriptLineLength = 255;
-
 const char* const TimelineModule = "vlmTimeline";
 
 // Thrown inside the reader at a malformed line; ReadScript turns it into a ScriptFault.
@@ -44,14 +41,19 @@ int ReadByte(const ScriptReader& reader) {
   return c;
 }
 
-// One line ended by CR LF, LF or a lone CR (or by the end of the file). Returns false when the
-// file has no more lines.
-bool ReadScriptLine(const ScriptReader& reader, std::string& line) {
+// One line ended by CR LF, LF or a lone CR (or by the end of the file), kept to
+// ScriptLineLength characters (Cut says when there were more). Returns false when the file has
+// no more lines.
+bool ReadScriptLine(const ScriptReader& reader, std::string& line, bool* cut) {
   int c = ReadByte(reader);
   if (c == EOF) return false;
   line.clear();
+  *cut = false;
   while (c != EOF && c != '\n' && c != '\r') {
-    if (line.size() < ScriptLineLength) line.push_back(char(c));
+    if (line.size() < ScriptLineLength)
+      line.push_back(char(c));
+    else
+      *cut = true;
     c = ReadByte(reader);
   }
   if (c == '\r') {
@@ -112,6 +114,7 @@ void ParseLine(const std::string& line, int number, ScriptContents* contents) {
   if (blank == std::string::npos) ScriptError("Empty Command?");
   std::string word = line.substr(0, blank);
   if (word == "@music") {
+    if (contents->music.line > 0) contents->replacedMusic.push_back(contents->music.line);
     ParseMusicLine(line, &contents->music);
     contents->music.line = number;
   } else if (word == "@scene") {
@@ -137,8 +140,12 @@ bool ReadScript(const std::string& fileName, ScriptContents* contents, ScriptFau
   ScriptReader reader{file.get(), fileName};
   std::string line;
   int number = 0;
+  bool cut = false;
   try {
-    while (ReadScriptLine(reader, line)) ParseLine(line, ++number, contents);
+    while (ReadScriptLine(reader, line, &cut)) {
+      ParseLine(line, ++number, contents);
+      if (cut) contents->cutLines.push_back(number);
+    }
   } catch (const MalformedLine& malformed) {
     *fault = {number, malformed.message};
     return false;

@@ -99,6 +99,11 @@ std::vector<ScriptProblem> CheckScript(const ScriptContents& contents, int32_t s
   for (const ScriptIgnoredLine& ignored : contents.ignored)
     problems.push_back({ignored.line, "\"" + ignored.command +
                                           "\" is no command the reader knows: the line is skipped"});
+  for (int line : contents.cutLines)
+    problems.push_back({line, "the line is longer than 255 characters: the rest is not read"});
+  for (int line : contents.replacedMusic)
+    problems.push_back({line, "a later \"@music\" line (line " + std::to_string(contents.music.line) +
+                                  ") replaces this one"});
   for (size_t i = 0; i < contents.scenes.size(); ++i) {
     const ScriptSceneLine& scene = contents.scenes[i];
     CheckWindow(scene, &problems);

@@ -17,7 +17,8 @@ struct ScriptProblem {
 std::string FormatScriptProblem(const std::string& file, const ScriptProblem& problem);
 
 // The problems of Contents for a show that ends at ShowEnd (ms; 0 when it has no end):
-// skipped lines, windows reaching outside the timelines, windows shorter than a start window,
+// skipped lines, lines cut at 255 characters, "@music" lines a later one replaces, windows
+// reaching outside the timelines, windows shorter than a start window,
 // scenes overlapping on one timeline, stretches no scene covers, scenes after the end. In line
 // order; stretches without a scene come last.
 std::vector<ScriptProblem> CheckScript(const ScriptContents& contents, int32_t showEnd);

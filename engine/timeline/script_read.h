@@ -30,9 +30,14 @@ struct ScriptIgnoredLine {
 
 struct ScriptContents {
   ScriptMusicLine music;  // the last "@music" line, which is the one that counts
+  std::vector<int> replacedMusic;  // earlier "@music" lines, which a later one replaced
   std::vector<ScriptSceneLine> scenes;  // in file order
   std::vector<ScriptIgnoredLine> ignored;
+  std::vector<int> cutLines;  // lines longer than the reader keeps (their end is not read)
 };
+
+// Characters of a line the reader keeps; the rest of a longer line is skipped.
+constexpr size_t ScriptLineLength = 255;
 
 // What stopped a read: the message the show ends with and the line it is on (0 when the file
 // could not be opened at all).

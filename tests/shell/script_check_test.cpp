@@ -1,6 +1,7 @@
 // The script check: every problem the show's reader lets pass, each with its exact line, and
 // the coverage map; the production's own script is clean.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,6 +69,12 @@ const Case Cases[] = {
     {"clean: windows meeting on one millisecond hand over", std::string(Music) + Covered, 0, ""},
     {"a command the reader skips", std::string(Music) + Covered + "@fx glow 1 2 \n", 1,
      "script.dlx:4: \"@fx\" is no command the reader knows: the line is skipped\n"},
+    {"a line longer than the reader keeps",
+     std::string(Music) + Covered + "@fx " + std::string(300, 'x') + "\n", 1,
+     "script.dlx:4: \"@fx\" is no command the reader knows: the line is skipped\n"
+     "script.dlx:4: the line is longer than 255 characters: the rest is not read\n"},
+    {"a music line replaced by a later one", std::string(Music) + Covered + Music, 1,
+     "script.dlx:1: a later \"@music\" line (line 4) replaces this one\n"},
     {"a window wholly outside the timelines", std::string(Music) + Covered + "@scene Scene3 1 -500 -1 \n", 1,
      "script.dlx:4: Scene3 on timeline 1: its window -500..-1 lies outside 0..600000, so it never draws\n"},
     {"a window reaching past the timelines' end",
@@ -132,4 +139,22 @@ TEST(ProductionScript, IsClean) {
   fs::current_path(previous);
   EXPECT_EQ(out.code, 0) << out.text;
   EXPECT_EQ(Problems(out.text), "");
+}
+
+TEST_F(CheckDir, TheProgramSaysItOnStandardOutputWithItsExitCode) {
+  Write(std::string(Music) + Covered + "@fx glow 1 2 \n");
+  const std::string command = std::string("'") + CL_BINARY_DIR + "/shell/copper-lantern' --check --dir '" +
+                              dir.string() + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+            "script.dlx:4: \"@fx\" is no command the reader knows: the line is skipped\n");
+  EXPECT_NE(text.find("Timeline1 |"), std::string::npos) << text;
 }
