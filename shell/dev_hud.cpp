@@ -84,6 +84,11 @@ void DrawBar(const DevBarInfo& bar, const DevBarLayout& at) {
     }
   }
   draw->AddLine(ImVec2(at.left, waveTop), ImVec2(at.right, waveTop), IM_COL32(90, 60, 40, 255));
+  // A tick every ten seconds along the loudness.
+  for (int32_t t = 10000; t < bar.showEnd; t += 10000) {
+    float x = DevBarXOf(at, t, bar.showEnd);
+    draw->AddLine(ImVec2(x, waveTop), ImVec2(x, waveTop + 4 * k), Edge, k);
+  }
   if (bar.looping) {
     float x0 = DevBarXOf(at, bar.loopFirst, bar.showEnd);
     float x1 = DevBarXOf(at, bar.loopLast + 1, bar.showEnd);

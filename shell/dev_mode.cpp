@@ -12,6 +12,7 @@
 
 #include "engine/fx/overlay_path.h"
 #include "engine/music/music.h"
+#include "engine/scaled_frame.h"
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
@@ -151,9 +152,23 @@ void HandleKey(int key) {
   if (DevModeState.paused != wasPaused) PauseMusic(DevModeState.paused);
 }
 
+// The pointer in the frame's pixels: full screen without a mode change shows the frame scaled
+// between bars, so the screen's point is mapped back into it.
+void ToFrame(PlatformEvent* event) {
+  if (!ScaledFrameActive()) return;
+  int displayWidth = 0, displayHeight = 0;
+  PlatformDrawableSize(WindowHandle, &displayWidth, &displayHeight);
+  ScaledRect rect = ScaledFrameRect(WindowWidth, WindowHeight, displayWidth, displayHeight);
+  if (rect.width <= 0 || rect.height <= 0) return;
+  int top = displayHeight - rect.y - rect.height;
+  event->x = int(int64_t(event->x - rect.x) * WindowWidth / rect.width);
+  event->y = int(int64_t(event->y - top) * WindowHeight / rect.height);
+}
+
 // A press on the bar seeks, and so does every move while it is held.
-void HandlePointer(const PlatformEvent& event) {
+void HandlePointer(PlatformEvent event) {
   if (!DevModeState.hudShown || dev.bar.showEnd <= 0) return;
+  ToFrame(&event);
   DevBarLayout bar = BarLayout();
   if (event.kind == PlatformEventKind::Press) {
     dev.dragging = DevBarHit(bar, event.x, event.y);

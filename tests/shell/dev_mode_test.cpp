@@ -274,6 +274,13 @@ TEST_F(Window, TheDisplayDrawsAndLeavesTheGLStateAsItFoundIt) {
     if (corner[i] != 51 || corner[i + 1] != 102 || corner[i + 2] != 153) ++changed;
   EXPECT_GT(changed, 100);
 
+  // A display grown for a large picture (its own font size) draws and hands the state back too.
+  ASSERT_TRUE(DevHudCreate(1920, 1080));
+  info.barLayout = DevBarPlace(1920, 1080, 1, 2.25f);
+  DevHudDraw(info, 0.016);
+  EXPECT_EQ(ReadState(), before);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDeleteTextures(1, &texture);
