@@ -196,3 +196,22 @@ bool SystemChildFinish(SystemChild* child) {
   delete child;
   return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+namespace {
+volatile sig_atomic_t stopSignal = 0;
+
+void NoteStopSignal(int signal) {
+  if (stopSignal == 0) stopSignal = signal;
+}
+}  // namespace
+
+void SystemCatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a blocking wait (a pipe write, waitpid) returns EINTR, so its loop can look.
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int SystemStopSignal() { return stopSignal; }

@@ -160,3 +160,18 @@ bool SystemChildFinish(SystemChild* child) {
   delete child;
   return waited && code == 0;
 }
+
+namespace {
+volatile LONG stopSignal = 0;
+
+BOOL WINAPI NoteConsoleEvent(DWORD event) {
+  // Ctrl+C is SIGINT's counterpart, Ctrl+Break and closing the console SIGTERM's and SIGHUP's.
+  LONG signal = event == CTRL_C_EVENT ? 2 : event == CTRL_CLOSE_EVENT ? 1 : 15;
+  InterlockedCompareExchange(&stopSignal, signal, 0);
+  return TRUE;
+}
+}  // namespace
+
+void SystemCatchStopSignals() { SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
+
+int SystemStopSignal() { return int(InterlockedCompareExchange(&stopSignal, 0, 0)); }

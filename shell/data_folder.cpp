@@ -25,6 +25,15 @@ bool SameFolder(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+std::string UserFolder;
+
+std::string UserFilePath(const std::string& name) {
+  if (UserFolder.empty()) return name;
+  std::error_code ignored;
+  fs::create_directories(UserFolder, ignored);  // the state folder may not exist yet
+  return (fs::path(UserFolder) / name).string();
+}
+
 std::string InstalledDataFolder(const std::string& programPath) {
   if (programPath.empty()) return "";
   return (fs::path(programPath).parent_path() / CL_DATA_FROM_BIN).lexically_normal().string();

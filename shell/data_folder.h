@@ -22,3 +22,10 @@ std::string InstalledDataFolder(const std::string& programPath);
 // empty).
 DataPlaces FindDataPlaces(const std::string& dir, const std::string& start,
                           const std::string& installed, const std::string& state);
+
+// Where the program writes files of its own naming (the coder mode's F12 shots) when the data
+// lies outside the folder it was started from: that folder (errorFolder). Empty: the working
+// directory, which is then the folder it was started from.
+extern std::string UserFolder;
+// Name inside UserFolder; Name itself when UserFolder is empty.
+std::string UserFilePath(const std::string& name);

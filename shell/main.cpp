@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "shell/command_line.h"
 #include "shell/data_folder.h"
+#include "shell/script_check_run.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -56,11 +57,14 @@ int main(int argc, char** argv) {
   DataPlaces places = FindDataPlaces(line.dir, start, InstalledDataFolder(SystemProgramPath()),
                                      SystemStateFolder());
   if (!places.errorFolder.empty()) SetErrorFileFolders(places.errorFolder, places.errorFallback);
+  UserFolder = places.errorFolder;
   if (places.data != start && !SystemChangeDirectory(places.data)) {
     std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", places.data.c_str(),
                  std::strerror(errno));
     return BadCommandLineExitCode;
   }
+
+  if (line.check) return RunScriptCheck(stdout);
 
   // A data file that cannot be read ends the program here, whatever was running.
   try {
