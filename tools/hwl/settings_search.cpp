@@ -13,6 +13,10 @@ namespace {
 constexpr double Peak = 255.0;
 constexpr int MaxFittingLevels = 16;
 const std::vector<double> Thresholds = {0, 1, 2, 4, 8, 16, 32};
+// The default search's bounds: deeper decompositions and larger thresholds rarely gave a
+// smaller file at the default quality, and each one costs a full round of encodes.
+constexpr int DefaultMaxLevels = 4;
+constexpr double DefaultMaxThreshold = 8;
 }  // namespace
 
 double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_t>& decoded) {
@@ -83,6 +87,14 @@ SearchSpace FullSearchSpace(int width, int height, bool grey) {
   space.chromaBits = grey ? std::vector<int>{8} : space.lumaBits;
   space.thresholds = Thresholds;
   space.grey = grey;
+  return space;
+}
+
+SearchSpace DefaultSearchSpace(int width, int height, bool grey) {
+  SearchSpace space = FullSearchSpace(width, height, grey);
+  while (space.levels.size() > size_t(DefaultMaxLevels + 1)) space.levels.pop_back();
+  while (!space.thresholds.empty() && space.thresholds.back() > DefaultMaxThreshold)
+    space.thresholds.pop_back();
   return space;
 }
 
