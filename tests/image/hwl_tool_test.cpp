@@ -11,6 +11,7 @@
 #include "image/hwl_encode.h"
 #include "image/hwl_format.h"
 #include "tools/hwl/picture_file.h"
+#include "tools/hwl/settings_search.h"
 
 using namespace hwltest;
 
@@ -154,6 +155,33 @@ TEST(HwlTool, DefaultSettingsFollowThePictureAndGivenOnesStayAsTheyWere) {
     ASSERT_EQ(Hwl("encode " + checker + " " + hwl + " " + given).code, 0) << given;
     const Bytes file = ReadBytes(hwl);
     EXPECT_EQ(std::string(file.begin(), file.end()), expected.str()) << given;
+  }
+}
+
+TEST(HwlTool, SearchOverLevelsOnThreadsTakesTheSmallestOfEachLevelsOwnSearch) {
+  ScratchDir dir("tool-levels");
+  Bytes rgb;
+  RgbPicture picture;
+  std::string problem;
+  ASSERT_TRUE(LoadRgbPicture(PngPicture(dir, &rgb), &picture, &problem)) << problem;
+  const SearchSpace space = DefaultSearchSpace(picture.width, picture.height, false);
+  ASSERT_EQ(space.levels.size(), 5u);
+  for (double target : {35.0, 200.0}) {  // reached, and out of reach
+    EncodeResult expected;
+    bool anyReached = false;
+    for (int levels : space.levels) {
+      SearchSpace one = space;
+      one.levels = {levels};
+      EncodeResult result;
+      const bool reached = SearchSmallestFile(picture, target, one, &result);
+      const bool better = anyReached ? reached && result.file.size() < expected.file.size()
+                                     : reached || levels == 0 || result.psnr > expected.psnr;
+      if (better) expected = result;
+      anyReached = anyReached || reached;
+    }
+    EncodeResult result;
+    EXPECT_EQ(SearchSmallestFileByLevels(picture, target, space, &result), anyReached) << target;
+    EXPECT_EQ(result.file, expected.file) << target;
   }
 }
 

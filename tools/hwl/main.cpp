@@ -270,9 +270,9 @@ int Encode(const std::vector<std::string>& args) {
   } else if (!levelsGiven && !bitsGiven && !thresholdGiven) {
     // Nothing pinned: the settings follow the picture. Short of the target the most faithful
     // file of the space is taken.
-    SearchSmallestFile(picture, DefaultPsnr,
-                       DefaultSearchSpace(picture.width, picture.height, settings.grey),
-                       &result);
+    SearchSmallestFileByLevels(picture, DefaultPsnr,
+                               DefaultSearchSpace(picture.width, picture.height, settings.grey),
+                               &result);
   } else {
     result = EncodeAndMeasure(picture, settings);
   }

@@ -49,3 +49,8 @@ SearchSpace DefaultSearchSpace(int width, int height, bool grey);
 // when nothing reaches the target; Best then holds the highest PSNR seen.
 bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSpace& space,
                         EncodeResult* best);
+// One SearchSmallestFile per level count, several at once on threads (they share nothing but
+// the picture; fewer for large pictures): the smallest file that reaches Target, ties to the
+// fewer levels; short of the target, the highest PSNR. The answer never depends on the threads.
+bool SearchSmallestFileByLevels(const RgbPicture& picture, double target,
+                                const SearchSpace& space, EncodeResult* best);
