@@ -17,6 +17,10 @@ namespace {
 constexpr int ChunkFrames = 1024;
 // Reads in a row that give nothing before the decoder counts as stuck at this position.
 constexpr int MaxIdleReads = 3;
+// A stream may end this fraction of its announced length early without a failure: libsndfile
+// estimates the length of an MP3 without a length header from its size and bit rate, and
+// overshoots by up to a few tenths of a percent (154 ms of a 102 s file).
+constexpr int64_t EstimateSlack = 100;
 // libsamplerate converts within this factor either way.
 constexpr double MaxRateRatio = 256.0;
 
@@ -141,10 +145,13 @@ void ReadFileFrames(MusicSource* source, float* dest, int frames) {
       got = ReadChunk(source, want);
       ToStereo(source->raw.data(), source->fileChannels, got, dest + 2 * done);
       if (got < want) {
-        // Short of what the file announced: truncated or unreadable from here on.
+        // Short of what the file announced: truncated or unreadable from here on, unless the
+        // stream ends within the last hundredth, where an estimated length may overshoot.
         source->padding = true;
-        source->error = MusicErrorFileBad;
-        ++source->failures;
+        if (source->fileFrames - (source->passPos + got) > source->fileFrames / EstimateSlack) {
+          source->error = MusicErrorFileBad;
+          ++source->failures;
+        }
       }
     }
     std::fill(dest + 2 * (done + got), dest + 2 * (done + want), 0.0f);

@@ -5,7 +5,8 @@
 // first two channels of anything wider, other rates resampled) and starts over at the end, so
 // reading never runs out. A read that comes back short before the end the file announced is
 // tried again (and once more after a seek to where it stopped); a stretch that still cannot be
-// read is a failure, counted in the record, and comes out as silence up to the announced
+// read is a failure (short of the last hundredth of the pass, where an estimated length may
+// overshoot the stream), counted in the record, and comes out as silence up to the announced
 // length, which keeps every later frame where it belongs; the next pass tries the file again
 // from its start. The player ends the show where a failure begins: the silence is never
 // heard as music.

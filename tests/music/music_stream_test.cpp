@@ -23,20 +23,24 @@ namespace {
 // Exit code of a run that heard silence where the file has music.
 constexpr int HeardSilence = 3;
 
-// Opus in Ogg as ffmpeg's libopus encoder writes it at 128 kbit/s, from a 3 s 440 Hz tone at
-// half scale.
-// Filter, when given, is applied to the tone before encoding.
-void MakeOpus(const std::string& path, const std::string& filter) {
+// A 3 s 440 Hz tone at half scale as ffmpeg writes it with Codec (and its options); Filter,
+// when given, is applied to the tone before encoding.
+void MakeWithFfmpeg(const std::string& path, const std::string& codec, const std::string& filter) {
   std::string command =
       "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi "
       "-i 'aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=3' " +
-      (filter.empty() ? std::string() : "-af \"" + filter + "\" ") +
-      "-ac 2 -c:a libopus -b:a 128k " + path;
-  ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg with libopus is needed: " << command;
+      (filter.empty() ? std::string() : "-af \"" + filter + "\" ") + "-ac 2 " + codec + " " +
+      path;
+  ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg with this encoder is needed: " << command;
+}
+
+// Opus in Ogg as ffmpeg's libopus encoder writes it at 128 kbit/s.
+void MakeOpus(const std::string& path, const std::string& filter) {
+  MakeWithFfmpeg(path, "-c:a libopus -b:a 128k", filter);
 }
 
 // True when reading the file straight through with libsndfile comes up short before the end
-// it announces: the damage the first Opus row is there to show.
+// it announces: what the rows of ffmpeg's Opus pages and of MP3's estimated length show.
 bool ReadsShortBeforeTheEnd(const std::string& path) {
   SF_INFO info = {};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -106,6 +110,13 @@ TEST_F(InTempDir, EachSoundtrackPlaysToItsEndOrFailsWithTheSoundLibrarysText) {
       {"MP3", [&] { WriteAudio("music.mp3", Mp3, 44100, 2, tone); }, "music.mp3", false,
        nullptr},
       {"Opus", [] { MakeOpus("music.opus", ""); }, "music.opus", false, nullptr},
+      // Without a length header libsndfile estimates the length, a few ms past the stream.
+      {"MP3 without a length header",
+       [] {
+         MakeWithFfmpeg("music.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0", "");
+         ASSERT_TRUE(ReadsShortBeforeTheEnd("music.mp3"));
+       },
+       "music.mp3", false, nullptr},
       // A timestamp step in ffmpeg's input gives a page whose granule position runs ahead and
       // a next page that falls short of its packets; libsndfile's reader stops there.
       {"Opus with a page short of its packets",
