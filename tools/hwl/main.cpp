@@ -26,8 +26,8 @@ constexpr int ExitUsage = 2;
 // With --bits or --threshold but no --levels the encoder decomposes five times when the size
 // allows it.
 constexpr int PreferredLevels = 4;
-// With no settings given the encoder looks for the smallest file at this quality: over the
-// test corpus (PngSuite and photos) 40 dB showed no visible change from the source.
+// With no settings given the encoder looks for the smallest file at this quality: pictures of
+// PngSuite and photos looked at side by side showed no visible change from their source there.
 constexpr double DefaultPsnr = 40;
 // Below this a picture is warned about: it may no longer look like its source.
 constexpr double FaithfulPsnr = 30;
