@@ -109,7 +109,7 @@ bool ScaledFrameCreate(int width, int height, int bits) {
 
 bool ScaledFrameActive() { return frame.active; }
 
-void ScaledFramePresent(PlatformWindow* window) {
+void ScaledFrameToWindow(PlatformWindow* window) {
   const FramebufferCalls& gl = frame.gl;
   GLfloat clearColour[4];
   GLboolean colourMask[4];
@@ -132,12 +132,21 @@ void ScaledFramePresent(PlatformWindow* window) {
   bool whole = t.width % frame.width == 0 && t.height % frame.height == 0;
   gl.blitFramebuffer(0, 0, frame.width, frame.height, t.x, t.y, t.x + t.width, t.y + t.height,
                      GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
 
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
   glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void ScaledFrameBind() { frame.gl.bindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer); }
+
+void ScaledFrameBindWindow() { frame.gl.bindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+void ScaledFramePresent(PlatformWindow* window) {
+  ScaledFrameToWindow(window);
   PlatformSwap(window);
-  gl.bindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
+  ScaledFrameBind();
 }
 
 void ScaledFrameFree() {

@@ -262,6 +262,49 @@ bool PlatformHasDisplay() {
 #endif
 }
 
+bool PlatformDesktopSize(int* width, int* height) {
+  *width = *height = 0;
+  if (!PlatformHasDisplay()) return false;
+  const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_DisplayMode mode = {};
+  const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+  if (!wasUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!known) return false;
+  *width = mode.w;
+  *height = mode.h;
+  return true;
+}
+
+bool PlatformProbeGLLimits(PlatformGLLimits* limits) {
+  *limits = PlatformGLLimits{};
+  if (!PlatformInitVideo()) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_Window* window =
+      SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) return false;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  constexpr GLenum MaxRenderbufferSize = 0x84E8;  // GL 3.0 / ARB_framebuffer_object
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits->maxTexture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  limits->maxViewportWidth = viewport[0];
+  limits->maxViewportHeight = viewport[1];
+  if (SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") ||
+      SDL_GL_ExtensionSupported("GL_EXT_framebuffer_object"))
+    glGetIntegerv(MaxRenderbufferSize, &limits->maxRenderbuffer);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  return true;
+}
+
 void PlatformUseOffscreen() {
 #ifdef _WIN32
   hiddenWindows = true;  // SDL has no offscreen driver on Windows

@@ -80,6 +80,16 @@ void PlatformSetVirtualTicks(uint32_t ms);
 
 // True when a desktop display can be reached (X11 or Wayland).
 bool PlatformHasDisplay();
+// The size of the first display in the desktop's own mode, in pixels. False without a display.
+// Leaves the video subsystem as it found it, so the offscreen driver can still be chosen.
+bool PlatformDesktopSize(int* width, int* height);
+// What the GL driver can draw, measured on a hidden window of its own that is gone again on
+// return: GL_MAX_TEXTURE_SIZE, GL_MAX_VIEWPORT_DIMS and GL_MAX_RENDERBUFFER_SIZE (0 without
+// framebuffer objects). False when no GL context can be made.
+struct PlatformGLLimits {
+  int maxTexture = 0, maxViewportWidth = 0, maxViewportHeight = 0, maxRenderbuffer = 0;
+};
+bool PlatformProbeGLLimits(PlatformGLLimits* limits);
 // Selects the offscreen video driver and the dummy audio driver; call before PlatformInitVideo.
 void PlatformUseOffscreen();
 // A modal message box when a display exists, otherwise "Title: Text" on standard error.
