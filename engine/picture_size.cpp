@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 PictureLayout WindowPicture;
 int32_t PictureSupersample = 1;
@@ -49,6 +50,17 @@ PictureLayout PictureLayoutFor(int32_t outerWidth, int32_t outerHeight, int32_t 
 
 int32_t PictureLineWidth(double scale) {
   return std::max<int32_t>(1, int32_t(std::lround(scale)));
+}
+
+std::string PictureSummary(const PictureLayout& layout) {
+  char text[160];
+  std::snprintf(text, sizeof text, "size %dx%d (picture %dx%d%s, k %g, S %d)",
+                int(layout.outerWidth), int(layout.outerHeight), int(layout.width),
+                int(layout.height),
+                layout.supersample > 1 ? (" drawn " + std::to_string(layout.supersample) + "x").c_str()
+                                       : "",
+                layout.scale, int(layout.captureSide));
+  return text;
 }
 
 bool PictureFitsLimits(const PictureLayout& layout, const PictureLimits& limits,

@@ -50,6 +50,10 @@ inline int32_t PictureCaptureSide() { return WindowPicture.captureSide; }
 // The width of lines and the size of points the scenes draw at scale k: round(k), at least 1.
 int32_t PictureLineWidth(double scale);
 
+// "size 1920x1080 (picture 1440x1080, k 2.25, S 2048)", with "drawn 2x" after the picture when
+// it is supersampled: what reports say about the size.
+std::string PictureSummary(const PictureLayout& layout);
+
 // What the GL driver can take, as it reports it.
 struct PictureLimits {
   int32_t maxTexture = 0;                           // GL_MAX_TEXTURE_SIZE

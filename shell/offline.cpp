@@ -45,6 +45,7 @@ void ReportSummary(const Progress& progress, size_t done) {
   std::fprintf(stderr, "\n%zu frames in %.1f s (%.1f fps); slowest frame %d ms at clock %d ms\n",
                done, seconds, seconds > 0 ? double(done) / seconds : 0.0,
                int(progress.slowestMs), int(progress.slowestClock));
+  std::fprintf(stderr, "%s\n", PictureSummary(WindowPicture).c_str());
 }
 }  // namespace
 
