@@ -102,6 +102,31 @@ TEST_P(LargerPaths, TheCpuOverlayMatchesTheGlOneAtFullHdAnd4k) {
   }
 }
 
+// Supersampling draws at k = N and shrinks with an area filter: the default size's look,
+// antialiased, and a wider frame keeps its bars black.
+TEST(Supersample, TwiceTheSizeShrunkKeepsTheLookAndTheBars) {
+  ASSERT_TRUE(DemoDataPresent());
+  const int clock = 58500;  // Scene 7: directional blurs over a textured sheet
+  ShotImage plain = Frame(clock, 640, 480);
+  ShotImage smooth = Frame(clock, 640, 480, "--supersample 2");
+  ASSERT_EQ(smooth.width, 640);
+  ASSERT_EQ(smooth.height, 480);
+  EXPECT_LE(MeanDifference(plain, smooth), 3.0);
+  ShotImage wide = Frame(clock, 1280, 720, "--supersample 2");
+  ASSERT_EQ(wide.width, 1280);
+  ASSERT_EQ(wide.height, 720);
+  int lit = 0, dark = 0;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const uint8_t* p = wide.At(x, y);
+      const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+      if (x < 160 || x >= 1120) lit += !black;
+      else dark += black;
+    }
+  EXPECT_EQ(lit, 0) << "the bars are black";
+  EXPECT_LT(dark, 960 * 720 / 10) << "the picture fills the middle";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScene, LargerLook, ::testing::ValuesIn(Shots),
                          [](const auto& info) { return std::string(info.param.scene); });
 INSTANTIATE_TEST_SUITE_P(EveryScene, LargerPaths, ::testing::ValuesIn(Shots),
