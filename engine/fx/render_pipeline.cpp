@@ -17,14 +17,17 @@ RenderTarget* CaptureTarget = nullptr;
 RenderPipeline* MainPipeline = nullptr;
 
 namespace {
+// GL 1.2 names, missing from the GL 1.1 header some systems ship.
+constexpr GLenum AliasedPointSizeRange = 0x846D, AliasedLineWidthRange = 0x846E;
+
 // Outlines and points round(k) wide, so a larger picture's lines cover what 1-pixel lines cover
 // at 640 x 480; within what the driver draws. At k = 1 GL's own 1 stays untouched.
 void SetPictureLineWidths() {
   if (PictureScale() == 1) return;
   const float width = float(PictureLineWidth(PictureScale()));
   GLfloat lines[2] = {1, 1}, points[2] = {1, 1};
-  glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lines);
-  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, points);
+  glGetFloatv(AliasedLineWidthRange, lines);
+  glGetFloatv(AliasedPointSizeRange, points);
   glLineWidth(std::clamp(width, lines[0], lines[1]));
   glPointSize(std::clamp(width, points[0], points[1]));
 }
