@@ -18,6 +18,8 @@ bool displayModeSwitched = false;
 // asked for: the engine window is made hidden and borderless instead, so its client area is
 // the chosen size.
 bool hiddenWindows = false;
+// Set when PlatformDesktopSize started the video subsystem; PlatformUseOffscreen closes it then.
+bool videoStartedToMeasure = false;
 
 static_assert(SDLK_ESCAPE == PlatformKeyEscape, "Escape keeps its key code 27");
 static_assert(SDLK_SPACE == PlatformKeySpace && SDLK_LEFT == PlatformKeyLeft &&
@@ -265,12 +267,14 @@ bool PlatformHasDisplay() {
 bool PlatformDesktopSize(int* width, int* height) {
   *width = *height = 0;
   if (!PlatformHasDisplay()) return false;
-  const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // The video subsystem stays up for the window that follows: closing the display connection
+  // and opening it again at once has been seen to fail on a busy X server.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!PlatformInitVideo()) return false;
+    videoStartedToMeasure = true;
+  }
   SDL_DisplayMode mode = {};
-  const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
-  if (!wasUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (!known) return false;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
   *width = mode.w;
   *height = mode.h;
   return true;
@@ -306,6 +310,9 @@ bool PlatformProbeGLLimits(PlatformGLLimits* limits) {
 }
 
 void PlatformUseOffscreen() {
+  // A display measured before keeps its driver until the subsystem closes.
+  if (videoStartedToMeasure) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  videoStartedToMeasure = false;
 #ifdef _WIN32
   hiddenWindows = true;  // SDL has no offscreen driver on Windows
 #else

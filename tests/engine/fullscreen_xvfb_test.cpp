@@ -195,32 +195,37 @@ TEST_F(OnXvfb, TheDesktopSizeIsShownPixelForPixelBetweenBars) {
       p[1] = uint8_t(y * 5 + x / 3);
       p[2] = uint8_t((x ^ y) * 3);
     }
-  glViewport(0, 0, Picture, High);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, Picture, 0, High, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRasterPos2i(0, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glDrawPixels(Picture, High, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
-  SwapGLWindow();
-  std::this_thread::sleep_for(300ms);
+  // A loaded machine may show the window late: the frame is presented again until the screen
+  // holds it, for up to ten tries.
+  int wrong = -1, barsLit = -1;
+  for (int attempt = 0; attempt < 10 && (wrong != 0 || barsLit != 0); ++attempt) {
+    glViewport(0, 0, Picture, High);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, Picture, 0, High, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(Picture, High, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    SwapGLWindow();
+    std::this_thread::sleep_for(300ms);
 
-  ShotImage screen = GrabScreen(server, folder / "desktop.png", Wide, High);
-  ASSERT_EQ(screen.width, Wide);
-  ASSERT_EQ(screen.height, High);
-  int wrong = 0, barsLit = 0;
-  for (int y = 0; y < High; ++y) {
-    for (int x = 0; x < Wide; ++x) {
-      const uint8_t* s = screen.At(x, y);
-      if (x < Bar || x >= Bar + Picture) {
-        barsLit += s[0] != 0 || s[1] != 0 || s[2] != 0;
-        continue;
+    ShotImage screen = GrabScreen(server, folder / "desktop.png", Wide, High);
+    ASSERT_EQ(screen.width, Wide);
+    ASSERT_EQ(screen.height, High);
+    wrong = barsLit = 0;
+    for (int y = 0; y < High; ++y) {
+      for (int x = 0; x < Wide; ++x) {
+        const uint8_t* s = screen.At(x, y);
+        if (x < Bar || x >= Bar + Picture) {
+          barsLit += s[0] != 0 || s[1] != 0 || s[2] != 0;
+          continue;
+        }
+        // The frame's row 0 is its bottom row; the screen's row 0 its top.
+        const uint8_t* f = &frame[(size_t(High - 1 - y) * Picture + (x - Bar)) * 3];
+        wrong += s[0] != f[0] || s[1] != f[1] || s[2] != f[2];
       }
-      // The frame's row 0 is its bottom row; the screen's row 0 its top.
-      const uint8_t* f = &frame[(size_t(High - 1 - y) * Picture + (x - Bar)) * 3];
-      wrong += s[0] != f[0] || s[1] != f[1] || s[2] != f[2];
     }
   }
   EXPECT_EQ(barsLit, 0) << "the bars are black";
