@@ -29,6 +29,7 @@ struct ScaledFrame {
   FramebufferCalls gl;
   GLuint framebuffer = 0, colour = 0, depth = 0;
   int width = 0, height = 0;
+  bool inWindow = false;  // the window's back buffer already holds this frame
 } frame;
 
 template <typename Proc>
@@ -137,16 +138,20 @@ void ScaledFrameToWindow(PlatformWindow* window) {
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
   glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);
+  frame.inWindow = true;
 }
+
+void ScaledFrameMarkInWindow() { frame.inWindow = true; }
 
 void ScaledFrameBind() { frame.gl.bindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer); }
 
 void ScaledFrameBindWindow() { frame.gl.bindFramebuffer(GL_FRAMEBUFFER, 0); }
 
 void ScaledFramePresent(PlatformWindow* window) {
-  ScaledFrameToWindow(window);
+  if (!frame.inWindow) ScaledFrameToWindow(window);
   PlatformSwap(window);
   ScaledFrameBind();
+  frame.inWindow = false;
 }
 
 void ScaledFrameFree() {

@@ -82,7 +82,7 @@ void FrameOutputPrepare() {
   const PictureLayout& p = WindowPicture;
   if (!ScaledFrameActive() || p.DrawsTheWholeFrame()) return;
   if (p.supersample == 1) {
-    ScaledFrameToWindow(DeviceContext);  // a 1:1 copy between the bars
+    ScaledFrameToWindow(DeviceContext);  // a 1:1 copy between the bars, which the present keeps
     return;
   }
   drawn.resize(size_t(p.drawnWidth) * size_t(p.drawnHeight));
@@ -95,6 +95,7 @@ void FrameOutputPrepare() {
   ShrinkByArea(drawn.data(), p.drawnWidth, p.drawnHeight, p.supersample, shrunk.data());
   ScaledFrameBindWindow();
   DrawBetweenBars(shrunk.data());
+  ScaledFrameMarkInWindow();
 }
 
 void FrameOutputRestore() {
