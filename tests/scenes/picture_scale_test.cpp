@@ -64,6 +64,17 @@ ShotImage Shrink(const ShotImage& image, int k) {
   return out;
 }
 
+// The picture between the bars: the bars match on both paths and would only dilute the figures.
+ShotImage Picture(const ShotImage& image) {
+  const int width = image.height * 4 / 3, left = (image.width - width) / 2;
+  ShotImage out;
+  out.width = width;
+  out.height = image.height;
+  for (int y = 0; y < image.height; ++y)
+    out.rgb.insert(out.rgb.end(), image.At(left, y), image.At(left, y) + size_t(width) * 3);
+  return out;
+}
+
 struct LargerLook : ::testing::TestWithParam<SceneShot> {};
 struct LargerPaths : ::testing::TestWithParam<SceneShot> {};
 }  // namespace
@@ -90,10 +101,11 @@ TEST_P(LargerPaths, TheCpuOverlayMatchesTheGlOneAtFullHdAnd4k) {
   const SceneShot& shot = GetParam();
   struct Size { int width, height; };
   for (Size size : {Size{1920, 1080}, Size{3840, 2160}}) {
-    ShotImage gl = Frame(shot.clock, size.width, size.height, "--overlay gl");
-    ShotImage cpu = Frame(shot.clock, size.width, size.height, "--overlay cpu");
-    ASSERT_EQ(gl.width, size.width);
-    ASSERT_EQ(cpu.width, size.width);
+    ShotImage glFrame = Frame(shot.clock, size.width, size.height, "--overlay gl");
+    ShotImage cpuFrame = Frame(shot.clock, size.width, size.height, "--overlay cpu");
+    ASSERT_EQ(glFrame.width, size.width);
+    ASSERT_EQ(cpuFrame.width, size.width);
+    const ShotImage gl = Picture(glFrame), cpu = Picture(cpuFrame);
     const double mean = MeanDifference(gl, cpu), beyond4 = DifferingShare(gl, cpu, 4);
     std::printf("%s at %dx%d: mean %.3f, %.4f%% beyond 4 levels\n", shot.scene, size.width,
                 size.height, mean, beyond4 * 100);
