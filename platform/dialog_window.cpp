@@ -14,6 +14,7 @@
 #include <cfloat>
 
 #include "platform/dialog.h"
+#include "platform/lost_window.h"
 #include "platform/system.h"
 
 void (*PlatformDialogFrameHook)(int width, int height) = nullptr;
@@ -88,6 +89,7 @@ bool OpenDialogWindow(const DialogTemplate& layout) {
   w.window = SDL_CreateWindow(layout.caption, layout.x, layout.y, width, height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!w.window) return false;
+  WatchForLoss(w.window);
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context || SDL_GL_MakeCurrent(w.window, w.context) != 0) return false;
 
@@ -261,6 +263,11 @@ intptr_t PlatformDialogBox(const DialogTemplate& layout, DialogProc proc) {
 
   std::vector<uintptr_t> commands;
   while (!dialog.ended) {
+    // A stop signal or a window destroyed from outside is the close box.
+    if (SystemStopSignal() != 0 || WindowLost()) {
+      proc(&dialog, DialogMessage::Close, 0, 0);
+      if (dialog.ended) break;
+    }
     commands.clear();
     DrawDialogFrame(&dialog, &commands);
     for (uintptr_t command : commands) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/lost_window.h"
 #include "platform/system.h"
 
 namespace {
@@ -126,6 +127,7 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
   }
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window) return nullptr;
+  WatchForLoss(window);
   if (screen == PlatformScreen::ModeSwitch) {
     // The mode is set on the window first, so going full screen switches to exactly it.
     SDL_DisplayMode mode = {};
@@ -187,6 +189,13 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
 void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool PlatformTakeEvent(PlatformEvent* event) {
+  // A stop signal and a window destroyed from outside end the run as the close box does, so
+  // the same way out puts the display mode back and leaves nothing behind.
+  if (SystemStopSignal() != 0 || WindowLost()) {
+    *event = PlatformEvent{};
+    event->kind = PlatformEventKind::Close;
+    return true;
+  }
   MergeHighRateEvents();
   SDL_Event e;
   if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
@@ -278,9 +287,23 @@ void PlatformUseOffscreen() {
   SystemSetEnvironment("SDL_AUDIODRIVER", "dummy");
 }
 
+namespace {
+struct BoxText {
+  const char* title;
+  const char* text;
+};
+
+int ShowBox(void* data) {
+  const BoxText* box = static_cast<const BoxText*>(data);
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box->title, box->text, nullptr) == 0 ? 0
+                                                                                           : 1;
+}
+}  // namespace
+
 void PlatformMessageBox(const char* title, const char* text) {
-  if (PlatformHasDisplay() &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0)
-    return;
+  // The box waits for a person, so it is shown from a child: a stop signal ends it, and it
+  // cannot outlive the program. A box nobody answered still leaves its text on the terminal.
+  BoxText box = {title, text};
+  if (PlatformHasDisplay() && SystemRunInChild(ShowBox, &box) == 0) return;
   std::fprintf(stderr, "%s: %s\n", title, text);
 }

@@ -1,0 +1,58 @@
+// lost_window.cpp — X errors on a window destroyed from outside become a close.
+#include "platform/lost_window.h"
+
+#ifdef _WIN32
+// A Windows window is only destroyed by its own thread: nothing to watch for.
+void WatchForLoss(SDL_Window*) {}
+bool WindowLost() { return false; }
+#else
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace {
+// The X id of the window that matters (its GL drawable shares it), and of the ones before it:
+// destroying an earlier window that is already gone fails too, and that error is ours.
+std::vector<unsigned long> watched;
+std::atomic<bool> lost{false};
+XErrorHandler previousHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  bool ours = std::find(watched.begin(), watched.end(), error->resourceid) != watched.end();
+  // BadWindow and BadDrawable from the core protocol; GLX reports a dead drawable with its
+  // own codes, always on one of its requests (major opcodes from 128 up are extensions').
+  bool gone = error->error_code == BadWindow || error->error_code == BadDrawable ||
+              error->request_code >= 128;
+  if (ours && gone) {
+    lost = true;
+    return 0;
+  }
+  return previousHandler ? previousHandler(display, error) : 0;
+}
+
+bool XWindowOf(SDL_Window* window, unsigned long* id) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *id = info.info.x11.window;
+  return true;
+}
+}  // namespace
+
+void WatchForLoss(SDL_Window* window) {
+  unsigned long id = 0;
+  if (!window || !XWindowOf(window, &id)) return;
+  // SDL puts its own handler in at every start of the video subsystem and takes it out at
+  // the end: ours goes in front of whatever is there now.
+  XErrorHandler current = XSetErrorHandler(OnXError);
+  if (current != OnXError) previousHandler = current;
+  watched.push_back(id);
+  lost = false;
+}
+
+bool WindowLost() { return lost; }
+#endif
