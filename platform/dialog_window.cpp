@@ -49,6 +49,7 @@ void CloseDialogWindow() {
     SDL_GL_DeleteContext(w.context);
   }
   if (w.window) SDL_DestroyWindow(w.window);
+  FreeStandIn();
   if (w.videoStarted) {
     // Nothing the dialog's window did may reach the engine window's event loop.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -211,7 +212,7 @@ void DrawDialogFrame(DialogState* dialog, std::vector<uintptr_t>* commands) {
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   if (PlatformDialogFrameHook) PlatformDialogFrameHook(width, height);
-  SDL_GL_SwapWindow(Current.window);
+  if (CheckWindowStands()) SDL_GL_SwapWindow(Current.window);
 }
 
 int DefaultButton(const DialogTemplate& layout) {
@@ -264,7 +265,7 @@ intptr_t PlatformDialogBox(const DialogTemplate& layout, DialogProc proc) {
   std::vector<uintptr_t> commands;
   while (!dialog.ended) {
     // A stop signal or a window destroyed from outside is the close box.
-    if (SystemStopSignal() != 0 || WindowLost()) {
+    if (SystemStopSignal() != 0 || !CheckWindowStands()) {
       proc(&dialog, DialogMessage::Close, 0, 0);
       if (dialog.ended) break;
     }

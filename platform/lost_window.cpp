@@ -5,6 +5,8 @@
 // A Windows window is only destroyed by its own thread: nothing to watch for.
 void WatchForLoss(SDL_Window*) {}
 bool WindowLost() { return false; }
+bool CheckWindowStands() { return true; }
+void FreeStandIn() {}
 #else
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -20,6 +22,9 @@ namespace {
 std::vector<unsigned long> watched;
 std::atomic<bool> lost{false};
 XErrorHandler previousHandler = nullptr;
+Display* watchedDisplay = nullptr;  // SDL's connection
+bool contextMoved = false;
+SDL_Window* standIn = nullptr;
 
 int OnXError(Display* display, XErrorEvent* error) {
   bool ours = std::find(watched.begin(), watched.end(), error->resourceid) != watched.end();
@@ -34,25 +39,61 @@ int OnXError(Display* display, XErrorEvent* error) {
   return previousHandler ? previousHandler(display, error) : 0;
 }
 
-bool XWindowOf(SDL_Window* window, unsigned long* id) {
+bool XWindowOf(SDL_Window* window, unsigned long* id, Display** display) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   *id = info.info.x11.window;
+  *display = info.info.x11.display;
   return true;
 }
 }  // namespace
 
 void WatchForLoss(SDL_Window* window) {
   unsigned long id = 0;
-  if (!window || !XWindowOf(window, &id)) return;
+  Display* display = nullptr;
+  if (!window || !XWindowOf(window, &id, &display)) return;
   // SDL puts its own handler in at every start of the video subsystem and takes it out at
   // the end: ours goes in front of whatever is there now.
   XErrorHandler current = XSetErrorHandler(OnXError);
   if (current != OnXError) previousHandler = current;
   watched.push_back(id);
+  watchedDisplay = display;
   lost = false;
+  contextMoved = false;
 }
 
 bool WindowLost() { return lost; }
+
+bool CheckWindowStands() {
+  if (!watchedDisplay || watched.empty()) return true;
+  if (!lost) {
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    // A failure comes back through OnXError, which notes the loss.
+    XGetGeometry(watchedDisplay, watched.back(), &root, &x, &y, &width, &height, &border,
+                 &depth);
+  }
+  if (lost && !contextMoved) {
+    contextMoved = true;
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    if (window && context) {
+      // Made with the GL attributes the lost window was made with, so the context fits it.
+      int width = 0, height = 0;
+      SDL_GetWindowSize(window, &width, &height);
+      FreeStandIn();
+      standIn = SDL_CreateWindow("", 0, 0, width > 0 ? width : 1, height > 0 ? height : 1,
+                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      if (standIn) SDL_GL_MakeCurrent(standIn, context);
+    }
+  }
+  return !lost;
+}
+
+void FreeStandIn() {
+  if (standIn) SDL_DestroyWindow(standIn);
+  standIn = nullptr;
+}
 #endif

@@ -12,3 +12,11 @@
 void WatchForLoss(SDL_Window* window);
 // True once the watched window was destroyed from outside.
 bool WindowLost();
+// Asks the X server whether the watched window still stands (one round trip) and, the first
+// time it does not, moves the current GL context onto a hidden stand-in window of the same
+// size: the software GL driver takes the size of a dead window from whatever its stack holds
+// and crashes on the next draw, and without any current context GLU crashes instead. The
+// frames still drawn until the run ends go nowhere. True while the window stands.
+bool CheckWindowStands();
+// Destroys the stand-in, if one was made (when the engine or dialog window goes).
+void FreeStandIn();

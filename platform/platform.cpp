@@ -154,6 +154,7 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
 void PlatformDestroyWindow(PlatformWindow* window) {
   if (!window) return;
   SDL_DestroyWindow(Sdl(window));
+  FreeStandIn();
   SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
 }
@@ -173,13 +174,17 @@ void PlatformDeleteContext(PlatformContext* context) {
 }
 
 void PlatformSwap(PlatformWindow* window) {
-  if (!window) return;
+  if (!window || WindowLost()) return;  // nothing to show the frame in
   SDL_GL_SwapWindow(Sdl(window));
+  // Drawing into a window destroyed in the meantime must not start (see CheckWindowStands).
+  CheckWindowStands();
   // The offscreen driver's swap returns at once: unfinished, a software rasteriser queues the
   // frames (and their memory) without bound, and one frame's cost shows up in a later one.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (hiddenWindows || (driver && std::string_view(driver) == "offscreen")) glFinish();
 }
+
+bool PlatformWindowStands() { return CheckWindowStands(); }
 
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
   *width = *height = 0;
@@ -191,7 +196,7 @@ void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 bool PlatformTakeEvent(PlatformEvent* event) {
   // A stop signal and a window destroyed from outside end the run as the close box does, so
   // the same way out puts the display mode back and leaves nothing behind.
-  if (SystemStopSignal() != 0 || WindowLost()) {
+  if (SystemStopSignal() != 0 || !CheckWindowStands()) {
     *event = PlatformEvent{};
     event->kind = PlatformEventKind::Close;
     return true;

@@ -5,6 +5,7 @@
 #include "engine/music/music.h"
 #include "engine/timeline/script.h"
 #include "engine/window.h"
+#include "platform/platform.h"
 #include <cstdio>
 
 #include "engine/timeline/timeline.h"
@@ -42,6 +43,8 @@ int RunProduction(const StartupOptions& options) {
   }
   ShowProgress(1.0);
   FreeLoadingScreen();
+  // The pipeline's first pass reads the window back: it must not be one destroyed since.
+  PlatformWindowStands();
   InitRenderPipeline(CaptureTextureSize);
   InitOverlayFX();
   EnableSpectrum();
