@@ -39,6 +39,9 @@ const Stage Stages[] = {
     {"loading", Display::Offscreen, {"--windowed"}, false, nullptr, 100},
     {"playback", Display::Offscreen, {"--windowed"}, false, nullptr, 1500},
     {"coder mode", Display::Offscreen, {"--dev"}, false, nullptr, 1500},
+    // The display mode switched to the production's and back on the way out.
+    {"full-screen playback", Display::Xvfb, {"--fullscreen-mode", "--size", "1024x768"}, false,
+     "Copper Lantern", 1500},
     {"the error box", Display::Xvfb, {"--windowed"}, true, "Error", 300},
 };
 
@@ -127,7 +130,7 @@ TEST_F(Run, TheErrorBoxGoesWithAProgramThatIsKilled) {
   if (!DemoDataPresent()) GTEST_SKIP() << "demo data missing";
   if (!XvfbToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing (scripts/setup)";
   std::string skip;
-  pid_t pid = StartIn(Stages[4], &skip);
+  pid_t pid = StartIn(Stages[5], &skip);
   if (pid < 0) GTEST_SKIP() << skip;
   std::vector<pid_t> children = Descendants(pid);
   ASSERT_FALSE(children.empty());
