@@ -49,7 +49,7 @@ void CloseDialogWindow() {
     SDL_GL_DeleteContext(w.context);
   }
   if (w.window) SDL_DestroyWindow(w.window);
-  FreeStandIn();
+  StopWatchingForLoss();
   if (w.videoStarted) {
     // Nothing the dialog's window did may reach the engine window's event loop.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -93,6 +93,7 @@ bool OpenDialogWindow(const DialogTemplate& layout) {
   WatchForLoss(w.window);
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context || SDL_GL_MakeCurrent(w.window, w.context) != 0) return false;
+  FixSizeWhileWindowStands();
 
   IMGUI_CHECKVERSION();
   w.imgui = ImGui::CreateContext();
@@ -212,7 +213,9 @@ void DrawDialogFrame(DialogState* dialog, std::vector<uintptr_t>* commands) {
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   if (PlatformDialogFrameHook) PlatformDialogFrameHook(width, height);
-  if (CheckWindowStands()) SDL_GL_SwapWindow(Current.window);
+  if (!CheckWindowStands()) return;
+  SDL_GL_SwapWindow(Current.window);
+  FixSizeWhileWindowStands();
 }
 
 int DefaultButton(const DialogTemplate& layout) {

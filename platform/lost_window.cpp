@@ -6,8 +6,10 @@
 void WatchForLoss(SDL_Window*) {}
 bool WindowLost() { return false; }
 bool CheckWindowStands() { return true; }
-void FreeStandIn() {}
+void FixSizeWhileWindowStands() {}
+void StopWatchingForLoss() {}
 #else
+#include <SDL_opengl.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -83,7 +85,7 @@ bool CheckWindowStands() {
       // Made with the GL attributes the lost window was made with, so the context fits it.
       int width = 0, height = 0;
       SDL_GetWindowSize(window, &width, &height);
-      FreeStandIn();
+      if (standIn) SDL_DestroyWindow(standIn);
       standIn = SDL_CreateWindow("", 0, 0, width > 0 ? width : 1, height > 0 ? height : 1,
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
       if (standIn) SDL_GL_MakeCurrent(standIn, context);
@@ -92,8 +94,15 @@ bool CheckWindowStands() {
   return !lost;
 }
 
-void FreeStandIn() {
+void FixSizeWhileWindowStands() {
+  if (!watchedDisplay || !SDL_GL_GetCurrentContext() || !CheckWindowStands()) return;
+  uint8_t pixel[64];  // room to spare whatever the pack alignment
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+void StopWatchingForLoss() {
   if (standIn) SDL_DestroyWindow(standIn);
   standIn = nullptr;
+  watchedDisplay = nullptr;
 }
 #endif

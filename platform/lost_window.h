@@ -15,8 +15,14 @@ bool WindowLost();
 // Asks the X server whether the watched window still stands (one round trip) and, the first
 // time it does not, moves the current GL context onto a hidden stand-in window of the same
 // size: the software GL driver takes the size of a dead window from whatever its stack holds
-// and crashes on the next draw, and without any current context GLU crashes instead. The
+// and crashes on its next draw, and without any current context GLU crashes instead. The
 // frames still drawn until the run ends go nowhere. True while the window stands.
 bool CheckWindowStands();
-// Destroys the stand-in, if one was made (when the engine or dialog window goes).
-void FreeStandIn();
+// After a swap and a make-current: the driver asks for the window's size at the first draw
+// after each, and keeps it until the next. A one-pixel read right after CheckWindowStands makes
+// that first draw happen while the window is known to stand, so no draw of the frame that
+// follows can ask for the size of a window destroyed meanwhile.
+void FixSizeWhileWindowStands();
+// After the watched window is destroyed: frees the stand-in, if one was made, and forgets the
+// X connection, which SDL may close next.
+void StopWatchingForLoss();

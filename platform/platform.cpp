@@ -154,7 +154,7 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
 void PlatformDestroyWindow(PlatformWindow* window) {
   if (!window) return;
   SDL_DestroyWindow(Sdl(window));
-  FreeStandIn();
+  StopWatchingForLoss();
   SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
 }
@@ -167,6 +167,7 @@ PlatformContext* PlatformCreateContext(PlatformWindow* window) {
 void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context) {
   if (!window) return;
   SDL_GL_MakeCurrent(Sdl(window), reinterpret_cast<SDL_GLContext>(context));
+  if (context) FixSizeWhileWindowStands();
 }
 
 void PlatformDeleteContext(PlatformContext* context) {
@@ -176,15 +177,13 @@ void PlatformDeleteContext(PlatformContext* context) {
 void PlatformSwap(PlatformWindow* window) {
   if (!window || WindowLost()) return;  // nothing to show the frame in
   SDL_GL_SwapWindow(Sdl(window));
-  // Drawing into a window destroyed in the meantime must not start (see CheckWindowStands).
-  CheckWindowStands();
+  // The window's size is taken now, while it is known to stand (see lost_window.h).
+  FixSizeWhileWindowStands();
   // The offscreen driver's swap returns at once: unfinished, a software rasteriser queues the
   // frames (and their memory) without bound, and one frame's cost shows up in a later one.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (hiddenWindows || (driver && std::string_view(driver) == "offscreen")) glFinish();
 }
-
-bool PlatformWindowStands() { return CheckWindowStands(); }
 
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
   *width = *height = 0;

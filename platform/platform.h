@@ -37,10 +37,6 @@ PlatformContext* PlatformCreateContext(PlatformWindow* window);  // compatibilit
 void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context);  // null: none
 void PlatformDeleteContext(PlatformContext* context);      // accepts null
 void PlatformSwap(PlatformWindow* window);
-// False once another program destroyed the engine window (on X11 any client can); drawing
-// then does nothing and the next PlatformTakeEvent is a Close. Asks the display server, so
-// call it before a stretch of drawing that follows a long pause (the loading screen's steps).
-bool PlatformWindowStands();
 // The window's client area in pixels (what GL draws into).
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height);
 // A GL entry point of the current context by name (extensions, GL 3 framebuffers); null when

@@ -55,8 +55,6 @@ void (*ProgressShownHook)(double) = nullptr;
 
 void ShowProgress(double fraction) {
   if (ProgressShownHook) ProgressShownHook(fraction);
-  // Pictures decoded since the last step took a while: the window may be gone by now.
-  PlatformWindowStands();
   GLfloat right = GLfloat(fraction * 2 - 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

@@ -5,7 +5,6 @@
 #include "engine/music/music.h"
 #include "engine/timeline/script.h"
 #include "engine/window.h"
-#include "platform/platform.h"
 #include <cstdio>
 
 #include "engine/timeline/timeline.h"
@@ -43,8 +42,6 @@ int RunProduction(const StartupOptions& options) {
   }
   ShowProgress(1.0);
   FreeLoadingScreen();
-  // The pipeline's first pass reads the window back: it must not be one destroyed since.
-  PlatformWindowStands();
   InitRenderPipeline(CaptureTextureSize);
   InitOverlayFX();
   EnableSpectrum();
