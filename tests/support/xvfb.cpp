@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -145,8 +144,15 @@ namespace {
 // Field 4 of /proc/PID/stat is the parent, field 3 the state; the name in field 2 may hold
 // spaces, so the fields are read after its closing parenthesis.
 bool ReadStat(pid_t pid, char* state, pid_t* parent) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read with the C calls: the process may end between the open and the read, which a C++
+  // stream reports by throwing.
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  char buffer[1024];
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  std::string text(buffer, n);
   size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
   std::istringstream rest(text.substr(close + 1));
@@ -157,8 +163,10 @@ bool ReadStat(pid_t pid, char* state, pid_t* parent) {
 std::vector<pid_t> Descendants(pid_t pid) {
   std::vector<pid_t> found = {pid};
   for (size_t i = 0; i < found.size(); ++i) {
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-      pid_t other = std::atoi(entry.path().filename().c_str());
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+      pid_t other = std::atoi(entry->path().filename().c_str());
       char state;
       pid_t parent;
       if (other > 0 && ReadStat(other, &state, &parent) && parent == found[i] && state != 'Z')
