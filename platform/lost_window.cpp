@@ -30,8 +30,9 @@ SDL_Window* standIn = nullptr;
 
 int OnXError(Display* display, XErrorEvent* error) {
   bool ours = std::find(watched.begin(), watched.end(), error->resourceid) != watched.end();
-  // BadWindow and BadDrawable from the core protocol; GLX reports a dead drawable with its
-  // own codes, always on one of its requests (major opcodes from 128 up are extensions').
+  // BadWindow and BadDrawable from the core protocol; the extensions the GL driver draws
+  // through (GLX, MIT-SHM's ShmPutImage) report a dead drawable on their own requests, whose
+  // major opcodes are 128 and up, sometimes with codes of their own.
   bool gone = error->error_code == BadWindow || error->error_code == BadDrawable ||
               error->request_code >= 128;
   if (ours && gone) {
