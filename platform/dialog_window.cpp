@@ -93,6 +93,7 @@ bool OpenDialogWindow(const DialogTemplate& layout) {
   WatchForLoss(w.window);
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context || SDL_GL_MakeCurrent(w.window, w.context) != 0) return false;
+  NoteContext(w.window, w.context);
   FixSizeWhileWindowStands();
 
   IMGUI_CHECKVERSION();

@@ -7,6 +7,8 @@ void WatchForLoss(SDL_Window*) {}
 bool WindowLost() { return false; }
 bool CheckWindowStands() { return true; }
 void FixSizeWhileWindowStands() {}
+SDL_GLContext CreateContextEvenIfLost(SDL_Window* window) { return SDL_GL_CreateContext(window); }
+void NoteContext(SDL_Window*, SDL_GLContext) {}
 void StopWatchingForLoss() {}
 #else
 #include <SDL_opengl.h>
@@ -27,6 +29,21 @@ XErrorHandler previousHandler = nullptr;
 Display* watchedDisplay = nullptr;  // SDL's connection
 bool contextMoved = false;
 SDL_Window* standIn = nullptr;
+// The window and context last made current through NoteContext: SDL forgets a make-current
+// that failed on a window already gone, and that context still has to move.
+SDL_Window* contextWindow = nullptr;
+SDL_GLContext noted = nullptr;
+
+// A hidden window made with the GL attributes the lost window was made with, so a context
+// made for the one fits the other.
+SDL_Window* MakeStandIn(SDL_Window* like) {
+  int width = 0, height = 0;
+  if (like) SDL_GetWindowSize(like, &width, &height);
+  if (standIn) SDL_DestroyWindow(standIn);
+  standIn = SDL_CreateWindow("", 0, 0, width > 0 ? width : 1, height > 0 ? height : 1,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  return standIn;
+}
 
 int OnXError(Display* display, XErrorEvent* error) {
   bool ours = std::find(watched.begin(), watched.end(), error->resourceid) != watched.end();
@@ -78,25 +95,32 @@ bool CheckWindowStands() {
     XGetGeometry(watchedDisplay, watched.back(), &root, &x, &y, &width, &height, &border,
                  &depth);
   }
-  if (lost && !contextMoved) {
+  SDL_GLContext context = SDL_GL_GetCurrentContext() ? SDL_GL_GetCurrentContext() : noted;
+  if (lost && !contextMoved && context) {
     contextMoved = true;
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    SDL_GLContext context = SDL_GL_GetCurrentContext();
-    if (window && context) {
-      // Made with the GL attributes the lost window was made with, so the context fits it.
-      int width = 0, height = 0;
-      SDL_GetWindowSize(window, &width, &height);
-      if (standIn) SDL_DestroyWindow(standIn);
-      standIn = SDL_CreateWindow("", 0, 0, width > 0 ? width : 1, height > 0 ? height : 1,
-                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-      if (standIn) SDL_GL_MakeCurrent(standIn, context);
-    }
+    SDL_Window* window = SDL_GL_GetCurrentWindow() ? SDL_GL_GetCurrentWindow() : contextWindow;
+    if (MakeStandIn(window)) SDL_GL_MakeCurrent(standIn, context);
   }
   return !lost;
 }
 
+SDL_GLContext CreateContextEvenIfLost(SDL_Window* window) {
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  // Destroyed before its context was made: the context is made for a stand-in instead, and
+  // the run ends at its first look at the events as through the close box.
+  if (!context && watchedDisplay && !CheckWindowStands() && MakeStandIn(window))
+    context = SDL_GL_CreateContext(standIn);
+  return context;
+}
+
+void NoteContext(SDL_Window* window, SDL_GLContext context) {
+  contextWindow = window;
+  noted = context;
+}
+
 void FixSizeWhileWindowStands() {
-  if (!watchedDisplay || !SDL_GL_GetCurrentContext() || !CheckWindowStands()) return;
+  // CheckWindowStands first: it moves a context whose make-current failed, too.
+  if (!watchedDisplay || !CheckWindowStands() || !SDL_GL_GetCurrentContext()) return;
   uint8_t pixel[64];  // room to spare whatever the pack alignment
   glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
@@ -105,5 +129,7 @@ void StopWatchingForLoss() {
   if (standIn) SDL_DestroyWindow(standIn);
   standIn = nullptr;
   watchedDisplay = nullptr;
+  contextWindow = nullptr;
+  noted = nullptr;
 }
 #endif

@@ -23,6 +23,10 @@ bool CheckWindowStands();
 // that first draw happen while the window is known to stand, so no draw of the frame that
 // follows can ask for the size of a window destroyed meanwhile.
 void FixSizeWhileWindowStands();
+// SDL_GL_CreateContext, with a context for the stand-in when Window is already gone.
+SDL_GLContext CreateContextEvenIfLost(SDL_Window* window);
+// Records the context last made current on Window (null: none), whether or not SDL managed.
+void NoteContext(SDL_Window* window, SDL_GLContext context);
 // After the watched window is destroyed: frees the stand-in, if one was made, and forgets the
 // X connection, which SDL may close next.
 void StopWatchingForLoss();

@@ -161,12 +161,13 @@ void PlatformDestroyWindow(PlatformWindow* window) {
 
 PlatformContext* PlatformCreateContext(PlatformWindow* window) {
   if (!window) return nullptr;
-  return reinterpret_cast<PlatformContext*>(SDL_GL_CreateContext(Sdl(window)));
+  return reinterpret_cast<PlatformContext*>(CreateContextEvenIfLost(Sdl(window)));
 }
 
 void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context) {
   if (!window) return;
   SDL_GL_MakeCurrent(Sdl(window), reinterpret_cast<SDL_GLContext>(context));
+  NoteContext(Sdl(window), reinterpret_cast<SDL_GLContext>(context));
   if (context) FixSizeWhileWindowStands();
 }
 
