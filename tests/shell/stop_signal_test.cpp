@@ -81,9 +81,11 @@ struct Run : ::testing::Test {
     if (stage.window && FindWindow(server.display, stage.window, 10000, pid).empty()) {
       // The X server has none of the fonts a desktop has: the box cannot be drawn, and the
       // report went to standard error.
+      std::string windows = WindowList(server.display);
       int code = WaitForExit(pid, EndWithinMs);
       *skip = std::string("no \"") + stage.window + "\" window came (exit " +
-              std::to_string(code) + "): " + ReadText(show + "/stderr.txt");
+              std::to_string(code) + "; windows: " + windows + "): " +
+              ReadText(show + "/stderr.txt");
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(stage.afterMs));

@@ -94,6 +94,10 @@ std::string FindWindow(const std::string& display, const std::string& title, int
   return "";
 }
 
+std::string WindowList(const std::string& display) {
+  return Output("xwininfo -display " + display + " -root -children 2>&1");
+}
+
 bool SendKey(const std::string& display, const std::string& id, const char* key) {
   std::string command = "DISPLAY=" + display + " xdotool key --window " + id + " " + key;
   return std::system(command.c_str()) == 0;

@@ -21,6 +21,8 @@ bool XvfbToolsPresent();
 // WaitMs for it (and no longer than process Owner runs, when given); empty when none came.
 std::string FindWindow(const std::string& display, const std::string& title, int waitMs,
                        pid_t owner = -1);
+// The top-level windows of Display as xwininfo lists them, for failure messages.
+std::string WindowList(const std::string& display);
 // Sends key Key (an xdotool name such as "Return") to window Id.
 bool SendKey(const std::string& display, const std::string& id, const char* key);
 
