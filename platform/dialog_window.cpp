@@ -14,6 +14,7 @@
 #include <cfloat>
 
 #include "platform/dialog.h"
+#include "platform/lost_window.h"
 #include "platform/system.h"
 
 void (*PlatformDialogFrameHook)(int width, int height) = nullptr;
@@ -48,6 +49,7 @@ void CloseDialogWindow() {
     SDL_GL_DeleteContext(w.context);
   }
   if (w.window) SDL_DestroyWindow(w.window);
+  StopWatchingForLoss();
   if (w.videoStarted) {
     // Nothing the dialog's window did may reach the engine window's event loop.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -88,8 +90,11 @@ bool OpenDialogWindow(const DialogTemplate& layout) {
   w.window = SDL_CreateWindow(layout.caption, layout.x, layout.y, width, height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!w.window) return false;
+  WatchForLoss(w.window);
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context || SDL_GL_MakeCurrent(w.window, w.context) != 0) return false;
+  NoteContext(w.window, w.context);
+  FixSizeWhileWindowStands();
 
   IMGUI_CHECKVERSION();
   w.imgui = ImGui::CreateContext();
@@ -209,7 +214,9 @@ void DrawDialogFrame(DialogState* dialog, std::vector<uintptr_t>* commands) {
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   if (PlatformDialogFrameHook) PlatformDialogFrameHook(width, height);
+  if (!CheckWindowStands()) return;
   SDL_GL_SwapWindow(Current.window);
+  FixSizeWhileWindowStands();
 }
 
 int DefaultButton(const DialogTemplate& layout) {
@@ -261,6 +268,11 @@ intptr_t PlatformDialogBox(const DialogTemplate& layout, DialogProc proc) {
 
   std::vector<uintptr_t> commands;
   while (!dialog.ended) {
+    // A stop signal or a window destroyed from outside is the close box.
+    if (SystemStopSignal() != 0 || !CheckWindowStands()) {
+      proc(&dialog, DialogMessage::Close, 0, 0);
+      if (dialog.ended) break;
+    }
     commands.clear();
     DrawDialogFrame(&dialog, &commands);
     for (uintptr_t command : commands) {

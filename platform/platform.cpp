@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/lost_window.h"
 #include "platform/system.h"
 
 namespace {
@@ -128,6 +129,7 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
   }
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window) return nullptr;
+  WatchForLoss(window);
   if (screen == PlatformScreen::ModeSwitch) {
     // The mode is set on the window first, so going full screen switches to exactly it.
     SDL_DisplayMode mode = {};
@@ -154,18 +156,21 @@ PlatformWindow* PlatformCreateWindow(const char* title, int x, int y, int width,
 void PlatformDestroyWindow(PlatformWindow* window) {
   if (!window) return;
   SDL_DestroyWindow(Sdl(window));
+  StopWatchingForLoss();
   SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
 }
 
 PlatformContext* PlatformCreateContext(PlatformWindow* window) {
   if (!window) return nullptr;
-  return reinterpret_cast<PlatformContext*>(SDL_GL_CreateContext(Sdl(window)));
+  return reinterpret_cast<PlatformContext*>(CreateContextEvenIfLost(Sdl(window)));
 }
 
 void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context) {
   if (!window) return;
   SDL_GL_MakeCurrent(Sdl(window), reinterpret_cast<SDL_GLContext>(context));
+  NoteContext(Sdl(window), reinterpret_cast<SDL_GLContext>(context));
+  if (context) FixSizeWhileWindowStands();
 }
 
 void PlatformDeleteContext(PlatformContext* context) {
@@ -173,8 +178,10 @@ void PlatformDeleteContext(PlatformContext* context) {
 }
 
 void PlatformSwap(PlatformWindow* window) {
-  if (!window) return;
+  if (!window || WindowLost()) return;  // nothing to show the frame in
   SDL_GL_SwapWindow(Sdl(window));
+  // The window's size is taken now, while it is known to stand (see lost_window.h).
+  FixSizeWhileWindowStands();
   // The offscreen driver's swap returns at once: unfinished, a software rasteriser queues the
   // frames (and their memory) without bound, and one frame's cost shows up in a later one.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -189,6 +196,13 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
 void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool PlatformTakeEvent(PlatformEvent* event) {
+  // A stop signal and a window destroyed from outside end the run as the close box does, so
+  // the same way out puts the display mode back and leaves nothing behind.
+  if (SystemStopSignal() != 0 || !CheckWindowStands()) {
+    *event = PlatformEvent{};
+    event->kind = PlatformEventKind::Close;
+    return true;
+  }
   MergeHighRateEvents();
   SDL_Event e;
   if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
@@ -350,9 +364,23 @@ void PlatformUseOffscreen() {
   SystemSetEnvironment("SDL_AUDIODRIVER", "dummy");
 }
 
+namespace {
+struct BoxText {
+  const char* title;
+  const char* text;
+};
+
+int ShowBox(void* data) {
+  const BoxText* box = static_cast<const BoxText*>(data);
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box->title, box->text, nullptr) == 0 ? 0
+                                                                                           : 1;
+}
+}  // namespace
+
 void PlatformMessageBox(const char* title, const char* text) {
-  if (PlatformHasDisplay() &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0)
-    return;
+  // The box waits for a person, so it is shown from a child: a stop signal ends it, and it
+  // cannot outlive the program. A box nobody answered still leaves its text on the terminal.
+  BoxText box = {title, text};
+  if (PlatformHasDisplay() && SystemRunInChild(ShowBox, &box) == 0) return;
   std::fprintf(stderr, "%s: %s\n", title, text);
 }

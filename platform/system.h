@@ -69,3 +69,9 @@ void SystemCatchStopSignals();
 int SystemStopSignal();
 // The shell's convention for a program ended by signal Signal: 128 + Signal (130, 143, 129).
 inline int StopSignalExitCode(int signal) { return 128 + signal; }
+
+// Runs Work(Data) in a child process and waits for it, for work that waits on a person (a
+// message box). The child never outlives this process, however this one ends (SIGKILL
+// included), and a stop signal while waiting ends it at once. Work's result (0 to 255), or -1
+// when the child could not start or did not finish by itself. On Windows the work runs here.
+int SystemRunInChild(int (*work)(void*), void* data);

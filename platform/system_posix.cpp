@@ -5,8 +5,11 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -215,3 +218,40 @@ void SystemCatchStopSignals() {
 }
 
 int SystemStopSignal() { return stopSignal; }
+
+namespace {
+// Any process the child starts in turn (SDL starts one for its X11 message box) goes with it.
+void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+}  // namespace
+
+int SystemRunInChild(int (*work)(void*), void* data) {
+  const pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    DieWithParent();
+    if (getppid() != parent) _exit(127);  // the parent died before the line above
+    pthread_atfork(nullptr, nullptr, DieWithParent);
+    // The parent's noting handlers would keep this child alive on Ctrl+C.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    // _exit: the parent's exit handlers (the display mode, buffered output) are the parent's.
+    _exit(work(data) & 0xff);
+  }
+  // Polled rather than a blocking wait, so a signal that comes just before the wait cannot
+  // leave it waiting for a person.
+  constexpr long PollNanos = 10 * 1000 * 1000;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0 && errno != EINTR) return -1;
+    if (SystemStopSignal() != 0) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return -1;
+    }
+    timespec pause = {0, PollNanos};
+    nanosleep(&pause, nullptr);
+  }
+}

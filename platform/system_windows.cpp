@@ -175,3 +175,6 @@ BOOL WINAPI NoteConsoleEvent(DWORD event) {
 void SystemCatchStopSignals() { SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
 
 int SystemStopSignal() { return int(InterlockedCompareExchange(&stopSignal, 0, 0)); }
+
+// A message box ends with the process on Windows: no child is needed.
+int SystemRunInChild(int (*work)(void*), void* data) { return work(data); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/system.h"
 #include "shell/screen_size.h"
 #include "shell/settings.h"
 
@@ -51,7 +52,9 @@ void TakeResolution(const DialogState& dialog) {
 
 [[noreturn]] void LeaveWithoutStarting(DialogState* dialog) {
   EndDialog(dialog, 0);
-  std::exit(CancelExitCode);
+  // Closed by a stop signal: the shell's code for it, so a script sees the run was cut.
+  int signal = SystemStopSignal();
+  std::exit(signal != 0 ? StopSignalExitCode(signal) : CancelExitCode);
 }
 }  // namespace
 

@@ -22,6 +22,8 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  // Before SDL starts: SDL then leaves SIGINT and SIGTERM to us, and every stage polls them.
+  SystemCatchStopSignals();
   // The software GL driver allocates and frees large blocks every frame.
   SystemTuneAllocator();
   SetDefaultSettings();
@@ -86,11 +88,13 @@ int main(int argc, char** argv) {
     options.start = line.start;
     options.dev = line.dev;
     options.report = line.report;
-    return RunProduction(options);
+    int code = RunProduction(options);
+    // A stop signal ended the run early: the shell's code for it (130, 143, 129).
+    return SystemStopSignal() != 0 ? StopSignalExitCode(SystemStopSignal()) : code;
   } catch (const IoError& failure) {
     // The window goes first, so a switched display mode is back before the report shows.
     DestroyGLWindow();
     ReportIoError(failure);
-    return IoErrorExitCode;
+    return SystemStopSignal() != 0 ? StopSignalExitCode(SystemStopSignal()) : IoErrorExitCode;
   }
 }

@@ -3,11 +3,8 @@
 // from the X server itself; the screen keeps its mode through every way the program ends. On a
 // 1920x1080 screen the display's own size is shown pixel for pixel.
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +20,7 @@
 #include "engine/picture_size.h"
 #include "engine/window.h"
 #include "tests/support/offline_shots.h"
+#include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -31,50 +29,6 @@ namespace {
 constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
 // Xvfb lists exactly one mode, its screen's size; the mode-switch test asks for that one.
 constexpr int SmallWidth = 1024, SmallHeight = 768;
-
-// An X server of our own for the test's life.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-};
-
-// Xvfb picks a free display number itself and writes it to a pipe once it accepts clients,
-// so tests running side by side never share a server.
-Xvfb StartXvfb(int width, int height) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test, however it ends
-    close(fds[0]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  pollfd wait = {fds[0], POLLIN, 0};
-  while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    return {};
-  }
-  return {pid, ":" + number};
-}
-
-void StopXvfb(const Xvfb& server) {
-  if (server.pid <= 0) return;
-  kill(server.pid, SIGTERM);
-  waitpid(server.pid, nullptr, 0);
-}
 
 // The whole screen as the X server holds it, taken by another client; empty when the
 // screen is smaller than Width x Height.
@@ -236,23 +190,41 @@ TEST_F(OnXvfb, TheDesktopSizeIsShownPixelForPixelBetweenBars) {
 TEST_F(OnXvfb, TheModeSwitchLeavesTheScreenAsItWasOnEveryExit) {
   Start(SmallWidth, SmallHeight);
   if (HasFatalFailure() || IsSkipped()) return;
+  if (!XvfbToolsPresent()) GTEST_SKIP() << "xdotool or xwininfo missing (scripts/setup)";
   ASSERT_TRUE(DemoDataPresent());
   std::string show = MakeShowFolder("");
   fs::remove(fs::path(show) / "data");
   fs::create_directories(fs::path(show) / "data");
-  const std::string program = CL_BINARY_DIR "/shell/copper-lantern";
-  struct Row { const char* what; std::string args; int code; };
+  struct Row { const char* what; std::vector<std::string> args; int code; bool box; };
   const Row rows[] = {
       // A mode the screen does not list is refused before anything changes.
-      {"a refused mode", "--fullscreen-mode --size 640x480", 1},
-      // The loading picture is missing: the data-file error after the switch.
-      {"the data-file error", "--fullscreen-mode --size 1024x768", 217},
+      {"a refused mode", {"--fullscreen-mode", "--size", "640x480"}, 1, false},
+      // The loading picture is missing: the data-file error after the switch, in the "Error"
+      // box once the mode is back.
+      {"the data-file error", {"--fullscreen-mode", "--size", "1024x768"}, 217, true},
   };
+  const std::string err = (folder / "stderr.txt").string();
   for (const Row& row : rows) {
-    std::string command = "cd '" + show + "' && timeout 60 '" + program + "' " + row.args +
-                          " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, row.code) << row.what;
+    pid_t pid = StartProgram(show, row.args, {}, err);
+    if (row.box) {
+      // A person reads the report and presses Return; without the X fonts a desktop has, the
+      // box cannot be drawn and the report goes to standard error instead.
+      std::string box = FindWindow(server.display, "Error", 10000, pid);
+      if (!box.empty()) {
+        ShotImage screen = GrabScreen(server, folder / "box.png", SmallWidth, SmallHeight);
+        EXPECT_EQ(screen.width, SmallWidth) << "the box shows on the desktop's mode";
+        EXPECT_TRUE(SendKey(server.display, box, "Return"));
+      }
+      int code = WaitForExit(pid, 30000);
+      EXPECT_EQ(code, row.code) << row.what;
+      std::ifstream in(err);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (box.empty()) {
+        EXPECT_NE(text.find("Error: data/loading.hwl"), std::string::npos) << text;
+      }
+    } else {
+      EXPECT_EQ(WaitForExit(pid, 30000), row.code) << row.what;
+    }
     ShotImage screen = GrabScreen(server, folder / "after.png", SmallWidth, SmallHeight);
     EXPECT_EQ(screen.width, SmallWidth) << row.what;
     EXPECT_EQ(screen.height, SmallHeight) << row.what;

@@ -1,0 +1,176 @@
+// Every run ends, on a stop signal at every stage and on a window destroyed from outside: the
+// exit code a script can read, soon, and no process of the program's left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/offline_shots.h"
+#include "tests/support/xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+// Far above the 10-350 ms every stage takes here, far below a hang.
+constexpr int EndWithinMs = 5000;
+
+enum class Display { Offscreen, Xvfb };
+struct Stage {
+  const char* name;
+  Display display;
+  std::vector<std::string> args;
+  bool emptyData;       // data/ emptied: the data-file error and its "Error" box
+  const char* window;   // on Xvfb: the window whose appearance starts the clock
+  int afterMs;          // then this long before the signal
+};
+
+const Stage Stages[] = {
+    {"the dialog", Display::Xvfb, {}, false, "Config", 300},
+    // Right after start the pictures are still being decoded behind the loading screen.
+    {"loading", Display::Offscreen, {"--windowed"}, false, nullptr, 100},
+    {"playback", Display::Offscreen, {"--windowed"}, false, nullptr, 1500},
+    {"coder mode", Display::Offscreen, {"--dev"}, false, nullptr, 1500},
+    // The display mode switched to the production's and back on the way out.
+    {"full-screen playback", Display::Xvfb, {"--fullscreen-mode", "--size", "1024x768"}, false,
+     "Copper Lantern", 1500},
+    {"the error box", Display::Xvfb, {"--windowed"}, true, "Error", 300},
+};
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Run : ::testing::Test {
+  Xvfb server;
+  std::string show;
+  void TearDown() override {
+    StopXvfb(server);
+    if (!show.empty()) fs::remove_all(show);
+  }
+  // Starts the program for Stage and waits until it is in it. Pid -1 when the stage cannot be
+  // reached here (the reason is in Skip).
+  pid_t StartIn(const Stage& stage, std::string* skip) {
+    show = MakeShowFolder("");
+    if (stage.emptyData) {
+      fs::remove(fs::path(show) / "data");
+      fs::create_directories(fs::path(show) / "data");
+    }
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    if (stage.display == Display::Xvfb) {
+      if (server.pid < 0) server = StartXvfb(1024, 768);
+      if (server.pid < 0) {
+        *skip = "Xvfb did not start";
+        return -1;
+      }
+      env.push_back("DISPLAY=" + server.display);
+      env.push_back("SDL_VIDEODRIVER=");
+    } else {
+      env.push_back("SDL_VIDEODRIVER=offscreen");
+    }
+    pid_t pid = StartProgram(show, stage.args, env, show + "/stderr.txt");
+    if (stage.window && FindWindow(server.display, stage.window, 10000, pid).empty()) {
+      // The X server has none of the fonts a desktop has: the box cannot be drawn, and the
+      // report went to standard error.
+      std::string windows = WindowList(server.display);
+      int code = WaitForExit(pid, EndWithinMs);
+      *skip = std::string("no \"") + stage.window + "\" window came (exit " +
+              std::to_string(code) + "; windows: " + windows + "): " +
+              ReadText(show + "/stderr.txt");
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(stage.afterMs));
+    return pid;
+  }
+};
+}  // namespace
+
+TEST_F(Run, EveryStageEndsOnAStopSignalWithTheShellsCodeAndLeavesNoProcess) {
+  if (!DemoDataPresent()) GTEST_SKIP() << "demo data missing";
+  if (!XvfbToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing (scripts/setup)";
+  for (const Stage& stage : Stages) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(stage.name) + ", signal " + std::to_string(signal));
+      std::string skip;
+      pid_t pid = StartIn(stage, &skip);
+      if (pid < 0) {
+        std::printf("skipped %s: %s\n", stage.name, skip.c_str());
+        break;
+      }
+      std::vector<pid_t> children = Descendants(pid);
+      if (stage.emptyData) {
+        EXPECT_FALSE(children.empty()) << "the box has a process of its own";
+      }
+      Clock::time_point sent = Clock::now();
+      kill(pid, signal);
+      int code = WaitForExit(pid, EndWithinMs);
+      auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+      EXPECT_EQ(code, 128 + signal) << "after " << took.count() << " ms; stderr: "
+                                    << ReadText(show + "/stderr.txt");
+      EXPECT_LT(took.count(), EndWithinMs);
+      std::this_thread::sleep_for(100ms);
+      for (pid_t child : children) EXPECT_FALSE(ProcessRunning(child)) << "child " << child;
+      if (stage.window) {
+        EXPECT_EQ(FindWindow(server.display, stage.window, 0), "") << "the window stayed";
+      }
+      fs::remove_all(show);
+      show.clear();
+    }
+  }
+}
+
+// SIGKILL cannot be caught: the box's processes must go with the program by themselves.
+TEST_F(Run, TheErrorBoxGoesWithAProgramThatIsKilled) {
+  if (!DemoDataPresent()) GTEST_SKIP() << "demo data missing";
+  if (!XvfbToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing (scripts/setup)";
+  std::string skip;
+  pid_t pid = StartIn(Stages[5], &skip);
+  if (pid < 0) GTEST_SKIP() << skip;
+  std::vector<pid_t> children = Descendants(pid);
+  ASSERT_FALSE(children.empty());
+  kill(pid, SIGKILL);
+  EXPECT_EQ(WaitForExit(pid, EndWithinMs), 128 + SIGKILL);
+  Clock::time_point end = Clock::now() + 3s;
+  bool left = true;
+  while (left && Clock::now() < end) {
+    left = false;
+    for (pid_t child : children) left = left || ProcessRunning(child);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(left) << "the box outlived the program";
+  EXPECT_EQ(FindWindow(server.display, "Error", 500), "");
+}
+
+// Another program destroys the window (`xdotool windowclose`, a window manager's kill): the
+// run ends as through the close box, while loading and while playing.
+TEST_F(Run, AWindowDestroyedFromOutsideEndsTheRunAsTheCloseBoxDoes) {
+  if (!DemoDataPresent()) GTEST_SKIP() << "demo data missing";
+  if (!XvfbToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing (scripts/setup)";
+  for (int afterMs : {0, 100, 2000}) {
+    SCOPED_TRACE("closed " + std::to_string(afterMs) + " ms after the window came");
+    Stage stage = {"playback", Display::Xvfb, {"--windowed", "--no-music"}, false,
+                   "Copper Lantern", afterMs};
+    std::string skip;
+    pid_t pid = StartIn(stage, &skip);
+    ASSERT_GE(pid, 0) << skip;
+    std::string window = FindWindow(server.display, "Copper Lantern", 0);
+    ASSERT_NE(window, "");
+    std::string close = "DISPLAY=" + server.display + " xdotool windowclose " + window;
+    ASSERT_EQ(std::system(close.c_str()), 0);
+    EXPECT_EQ(WaitForExit(pid, EndWithinMs), 0);
+    std::string err = ReadText(show + "/stderr.txt");
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(fs::path(show) / "error.txt"));
+    fs::remove_all(show);
+    show.clear();
+  }
+}
