@@ -9,13 +9,14 @@
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/frame.h"
 #include "shell/frame_report.h"
 
 namespace {
 RecorderFrame currentFrame;  // the frame being drawn; read by the hook before the swap
 
-void TakeCurrentFrame() { RecorderTakeFrame(currentFrame); }
+void TakeCurrentFrame() { RecorderTakeFrame(currentFrame); }  // a failure is asked after
 
 // What standard error hears about the run: one line rewritten about once a second, and a
 // summary with the slowest frame (reading it back included) at the end.
@@ -42,16 +43,25 @@ void ReportSummary(const Progress& progress, size_t done) {
 }
 }  // namespace
 
-bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
+int RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
+  // Ctrl+C or a stop from a script ends rendering between two frames, never mid-write.
+  SystemCatchStopSignals();
   RecorderPlan plan = request;
   plan.soundtrack = MusicFile;
   plan.soundtrackOffset = MusicOffset;
-  if (!RecorderOpen(plan, WindowWidth, WindowHeight)) return false;
+  if (!RecorderOpen(plan, WindowWidth, WindowHeight)) return 1;
   // Shots alone need nothing after the last of them.
   int32_t end = MusicEndTime;
   if (plan.record.empty() && !plan.shots.empty())
     end = std::min<int32_t>(end, *std::max_element(plan.shots.begin(), plan.shots.end()));
   std::vector<RecorderFrame> frames = RecorderFrameTimes(plan.fps, plan.shots, plan.start, end);
+  // The frame loop's end test stops after the first frame past it: the frames after that are
+  // never drawn, so they are not promised on the progress line either.
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (!ContinuePlaying(true, MusicEndTime, frames[i].clock)) {
+      frames.resize(i + 1);
+      break;
+    }
   if (!frames.empty() && frames.front().clock > 0) {
     // A later start: the scene covering it sets itself up before its first frame.
     SetVirtualMusicPosition(frames.front().clock);
@@ -62,6 +72,8 @@ bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
   Progress progress;
   progress.startMs = progress.lastReportMs = PlatformWallTicks();
   size_t done = 0;
+  int stopSignal = 0;
+  bool failed = false;
   for (const RecorderFrame& frame : frames) {
     uint64_t frameStart = PlatformWallTicks();
     currentFrame = frame;
@@ -78,10 +90,22 @@ bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
       progress.lastReportMs = now;
       ReportProgress(progress, done, frames.size(), frame.clock);
     }
-    if (!ContinuePlaying(Running, MusicEndTime, DemoClock)) break;
+    stopSignal = SystemStopSignal();
+    failed = !RecorderFailure().empty();
+    if (stopSignal != 0 || failed || !ContinuePlaying(Running, MusicEndTime, DemoClock)) break;
   }
   ReportProgress(progress, done, frames.size(), currentFrame.clock);
   ReportSummary(progress, done);
   FrameFinishedHook = nullptr;
-  return RecorderClose();
+  if (stopSignal != 0) {
+    RecorderAbandon();
+    std::fprintf(stderr, "copper-lantern: stopped by signal %d; the unfinished output is "
+                 "removed\n", stopSignal);
+    return StopSignalExitCode(stopSignal);
+  }
+  if (!RecorderClose()) {
+    std::fprintf(stderr, "copper-lantern: the unfinished output is removed\n");
+    return 1;
+  }
+  return 0;
 }
