@@ -19,9 +19,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-// H.264's rate factor. Scene 6's thin red lines and Scene 8's red sparks on black lose their
-// edges to the halved colour resolution of 4:2:0 first: at 20 they smear into dark red halos,
-// at 16 they hold their shape while the file stays about a third of the lossless copy's size.
+// H.264's rate factor, chosen on 3 s of Scene 6 (red petals and flares on black) and Scene 8
+// (red and grey swirls) at 640x480, scored against their lossless frames: 20 gives 36.7 and
+// 35.9 dB and smears the thin red strands; 16 gives 39.0 and 37.8 dB and keeps them, at 1.7
+// times 20's file size (0.5 and 0.9 MB a second); 14 adds 1 dB more for 1.3 times 16's size.
 constexpr int H264RateFactor = 16;
 
 // Written by RecorderOpen, read while frames arrive.
