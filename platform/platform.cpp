@@ -204,6 +204,18 @@ bool PlatformTakeEvent(PlatformEvent* event) {
       event->kind = e.window.event == SDL_WINDOWEVENT_CLOSE ? PlatformEventKind::Close
                                                              : PlatformEventKind::Other;
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      event->kind = e.button.button == SDL_BUTTON_LEFT ? PlatformEventKind::Press
+                                                       : PlatformEventKind::Other;
+      event->x = e.button.x;
+      event->y = e.button.y;
+      break;
+    case SDL_MOUSEMOTION:
+      event->kind = PlatformEventKind::Motion;
+      event->x = e.motion.x;
+      event->y = e.motion.y;
+      event->held = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+      break;
     default:
       event->kind = IsHighRate(e) ? PlatformEventKind::Motion : PlatformEventKind::Other;
       break;
@@ -226,6 +238,16 @@ void PlatformPushEvent(const PlatformEvent& event) {
     case PlatformEventKind::Motion:
       e.type = SDL_MOUSEMOTION;
       e.motion.xrel = 1;
+      e.motion.x = event.x;
+      e.motion.y = event.y;
+      e.motion.state = event.held ? SDL_BUTTON_LMASK : 0;
+      break;
+    case PlatformEventKind::Press:
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = SDL_PRESSED;
+      e.button.x = event.x;
+      e.button.y = event.y;
       break;
     default:
       e.type = SDL_USEREVENT;

@@ -48,11 +48,15 @@ void* PlatformGLProc(const char* name);
 // controller motion, sensors). Those and a held key's repeats are merged: at most one of them
 // waits in the queue, the newest, so neither a moving mouse nor a held key stands between the
 // frame loop and the next key.
-enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other, Motion };
+// Press is the left mouse button going down; a Motion that came from the mouse carries where
+// it went and whether the left button was held (a drag).
+enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other, Motion, Press };
 struct PlatformEvent {
   PlatformEventKind kind = PlatformEventKind::None;
   int key = 0;          // for KeyDown: 27 is Escape, other keys keep SDL's key code
   bool repeat = false;  // for KeyDown: the key was already down (the keyboard's auto-repeat)
+  int x = 0, y = 0;     // for Press and Motion: window pixels from the top left
+  bool held = false;    // for Motion: the left button is down
 };
 constexpr int PlatformKeyEscape = 27;
 constexpr int PlatformKeySpace = 32;

@@ -52,7 +52,7 @@ bool ParseOverlay(const std::string& text, OverlayChoice* choice) {
 }
 
 enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bits, NoMusic, Dir,
-              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Help, Version };
+              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Check, Help, Version };
 }  // namespace
 
 const char* CommandLineUsage() {
@@ -77,10 +77,19 @@ const char* CommandLineUsage() {
          "  --start MS         begin the show at clock MS (live and offline)\n"
          "  --dev              coder mode (windowed unless --fullscreen): Space pause, Left/Right\n"
          "                     one second, Page Up/Down previous/next scene, Home the start,\n"
-         "                     L loop the scene, H the heads-up display\n"
+         "                     L loop the scene, H the heads-up display and timeline bar\n"
+         "                     (click or drag on the bar to seek), , and . one frame (1/60 s)\n"
+         "                     back and forward while paused, F12 save the frame as\n"
+         "                     shot-NNNNNNN.png (the clock in ms) in the working folder;\n"
+         "                     a save of script.dlx, a picture in data/, data/redcheckers.tex\n"
+         "                     or the soundtrack reloads it while the show plays, and a file\n"
+         "                     that cannot be used keeps the last good one, its error shown\n"
          "  --overlay auto|gl|cpu  which path draws the blur overlays (auto: the CPU on a\n"
          "                     software GL renderer)\n"
          "  --report           per-scene frame statistics at the end of the run\n"
+         "  --check            read script.dlx as the show does, print every problem as\n"
+         "                     FILE:LINE: message and a map of which scene draws where;\n"
+         "                     exit 0 clean, 1 problems (217: the script cannot be read)\n"
          "  --fullscreen-mode  full screen by switching the display mode (implies --fullscreen;\n"
          "                     without it full screen scales the picture to the desktop)\n"
          "  --help, --version\n";
@@ -94,6 +103,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
       {"start", required_argument, nullptr, Start},  {"dev", no_argument, nullptr, Dev},
       {"overlay", required_argument, nullptr, OverlayOpt},
       {"report", no_argument, nullptr, Report},
+      {"check", no_argument, nullptr, Check},
       {"size", required_argument, nullptr, Size},    {"bits", required_argument, nullptr, Bits},
       {"no-music", no_argument, nullptr, NoMusic},   {"dir", required_argument, nullptr, Dir},
       {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
@@ -132,6 +142,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         }
         break;
       case Report: line->report = true; break;
+      case Check: line->check = true; break;
       case NoMusic: line->showDialog = false; MusicEnabled = false; break;
       case Size: {
         int w, h;

@@ -16,6 +16,7 @@ struct CommandLine {
   int start = 0;                  // clock at which the show begins, milliseconds
   bool dev = false;               // coder mode: pause, seek, loop, heads-up display
   bool report = false;            // per-scene frame statistics at the end
+  bool check = false;             // read the script, say its problems and its map, and end
 };
 
 // The highest --start: the last millisecond a timeline holds.

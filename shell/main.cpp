@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/command_line.h"
+#include "shell/script_check_run.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
                  std::strerror(errno));
     return BadCommandLineExitCode;
   }
+
+  if (line.check) return RunScriptCheck(stdout);
 
   // A data file that cannot be read ends the program here, whatever was running.
   try {

@@ -48,7 +48,7 @@ int RunProduction(const StartupOptions& options) {
 
   void (*pass)() = RunFramePass;
   if (options.dev) {
-    DevModeBegin();
+    DevModeBegin(options.offline != nullptr);
     pass = RunDevFramePass;
   }
   int exitCode = 0;

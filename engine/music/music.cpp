@@ -83,3 +83,33 @@ void StopMusic() {
   delete Player;
   Player = nullptr;
 }
+
+int ReopenMusic(int32_t ms, bool paused) {
+  if (!Player) return MusicErrorUninitialized;
+  // The file is tried on its own first, so a bad save never stops the stream that plays.
+  MusicSource trial;
+  int code = MusicSourceOpen(&trial, MusicFile.c_str(), MusicOffset);
+  MusicSourceClose(&trial);
+  if (code != MusicErrorNone) return code;
+  MusicOutput output = Player->output;
+  bool spectrumOn = Player->spectrumOn;
+  StopMusic();
+  Player = new MusicPlayer;
+  code = MusicPlayerInit(Player, output);
+  if (code == MusicErrorNone) code = MusicPlayerOpen(Player, MusicFile.c_str(), MusicOffset);
+  if (code == MusicErrorNone) code = MusicPlayerPlay(Player);
+  if (code != MusicErrorNone) {
+    // The file changed between the trial and the open: the clock runs on alone.
+    StopMusic();
+    Player = new MusicPlayer;
+    MusicPlayerInit(Player, output == MusicOutput::Virtual ? MusicOutput::Virtual : MusicOutput::Silent);
+    if (output != MusicOutput::Virtual) MusicPlayerStartClock(Player);
+  }
+  Player->spectrumOn = spectrumOn && Player->streamOpen;
+  if (output == MusicOutput::Virtual)
+    MusicPlayerSetVirtualPosition(Player, ms);
+  else
+    MusicPlayerSeek(Player, ms);
+  MusicPlayerPause(Player, paused);
+  return code;
+}

@@ -41,3 +41,7 @@ void PauseMusic(bool paused);
 
 // Milliseconds of one pass through the open stream (before it loops); 0 without a stream.
 int32_t MusicStreamLength();
+// The coder mode's reload of the soundtrack: MusicFile is opened again at MusicOffset on the
+// output playing now and continues at Ms, held when Paused, with the spectrum as it was.
+// Returns a MusicError code; on a failure the stream that was playing plays on untouched.
+int ReopenMusic(int32_t ms, bool paused);
