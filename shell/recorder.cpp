@@ -3,7 +3,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cctype>
