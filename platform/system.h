@@ -29,6 +29,12 @@ bool SystemIsDirectory(std::FILE* file);
 bool SystemIsRegularFile(const char* path);
 // Sets a variable of this process's environment (seen by libraries read after it).
 void SystemSetEnvironment(const char* name, const char* value);
+// The running program's own file, so it can find what was installed beside it; empty when
+// the system does not say.
+std::string SystemProgramPath();
+// The user's folder for a program's state files ($XDG_STATE_HOME or ~/.local/state on Linux,
+// %LOCALAPPDATA% on Windows); empty when the environment names none.
+std::string SystemStateFolder();
 
 // A file read by position, from any thread, with no shared file offset: -1 and errno on
 // failure. The descriptor is not inherited by child processes.

@@ -36,6 +36,18 @@ bool SystemIsRegularFile(const char* path) {
   return _stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
 
+std::string SystemProgramPath() {
+  char path[MAX_PATH * 4];
+  DWORD length = GetModuleFileNameA(nullptr, path, DWORD(sizeof path));
+  if (length == 0 || length >= sizeof path) return "";
+  return std::string(path, length);
+}
+
+std::string SystemStateFolder() {
+  const char* local = std::getenv("LOCALAPPDATA");
+  return local && local[0] ? local : "";
+}
+
 void SystemSetEnvironment(const char* name, const char* value) {
   // The C runtime keeps its own copy of the environment; SDL reads the system's.
   _putenv_s(name, value);

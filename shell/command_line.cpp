@@ -56,7 +56,8 @@ enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bit
 }  // namespace
 
 const char* CommandLineUsage() {
-  return "usage: copper-lantern [options]\n"
+  return "Usage: copper-lantern [options]\n"
+         "Options:\n"
          "  (no options)       ask for the settings in the \"Config\" dialog, then play\n"
          "  --no-dialog        play with the default settings, no dialog\n"
          "  --windowed         play in a window (implies --no-dialog)\n"
@@ -64,7 +65,10 @@ const char* CommandLineUsage() {
          "  --size WxH         resolution, each side 64..1024 (implies --no-dialog)\n"
          "  --bits 16|32       colour depth (implies --no-dialog)\n"
          "  --no-music         play silently on the same clock (implies --no-dialog)\n"
-         "  --dir DIR          working directory holding script.dlx and data/\n"
+         "  --dir DIR          folder holding script.dlx and data/ (default: the current folder\n"
+         "                     when it holds script.dlx, else the data installed with the\n"
+         "                     program); error.txt, recordings and shots go to the current\n"
+         "                     folder\n"
          "  --record OUT       render offline: OUT.mp4 (H.264 4:2:0, rate factor 16, chosen on\n"
          "                     Scene 6's and 8's red on black; even sides only), OUT.mkv (a\n"
          "                     lossless FFV1 video with FLAC sound), or else a folder of PNG\n"
@@ -80,7 +84,7 @@ const char* CommandLineUsage() {
          "                     L loop the scene, H the heads-up display and timeline bar\n"
          "                     (click or drag on the bar to seek), , and . one frame (1/60 s)\n"
          "                     back and forward while paused, F12 save the frame as\n"
-         "                     shot-NNNNNNN.png (the clock in ms) in the working folder;\n"
+         "                     shot-NNNNNNN.png (the clock in ms) in the current folder;\n"
          "                     a save of script.dlx, a picture in data/, data/redcheckers.tex\n"
          "                     or the soundtrack reloads it while the show plays, and a file\n"
          "                     that cannot be used keeps the last good one, its error shown\n"

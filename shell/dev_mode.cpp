@@ -18,6 +18,7 @@
 #include "engine/window.h"
 #include "platform/file_watch.h"
 #include "platform/platform.h"
+#include "shell/data_folder.h"
 #include "shell/dev_hud.h"
 #include "shell/dev_loudness.h"
 #include "shell/dev_reload.h"
@@ -216,7 +217,7 @@ void NoteFrameTime() {
 
 void SaveShot() {
   dev.shotAsked = false;
-  std::string name = DevShotName(DemoClock), error;
+  std::string name = UserFilePath(DevShotName(DemoClock)), error;
   if (DevSaveShot(name, WindowWidth, WindowHeight, &error))
     Notice("saved " + name);
   else

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "engine/fatal_error.h"
 #include "engine/io_error.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/command_line.h"
+#include "shell/data_folder.h"
 #include "shell/script_check_run.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -52,8 +55,16 @@ int main(int argc, char** argv) {
     PlatformUseOffscreen();
     Fullscreen = false;
   }
-  if (!line.dir.empty() && !SystemChangeDirectory(line.dir)) {
-    std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", line.dir.c_str(),
+  // The data is read from its folder, which becomes the working directory; error.txt stays
+  // with the user when the data lies elsewhere.
+  std::error_code noStart;
+  const std::string start = fs::current_path(noStart).string();
+  DataPlaces places = FindDataPlaces(line.dir, start, InstalledDataFolder(SystemProgramPath()),
+                                     SystemStateFolder());
+  if (!places.errorFolder.empty()) SetErrorFileFolders(places.errorFolder, places.errorFallback);
+  UserFolder = places.errorFolder;
+  if (places.data != start && !SystemChangeDirectory(places.data)) {
+    std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", places.data.c_str(),
                  std::strerror(errno));
     return BadCommandLineExitCode;
   }
