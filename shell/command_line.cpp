@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "engine/fx/overlay_path.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 #include "shell/settings.h"
 
 namespace {
-// The capture texture is 1024 square, so no side may exceed it; below 64 nothing is legible.
-constexpr int MinSide = 64, MaxSide = 1024;
+// Below 64 nothing is legible. Above 1024 a side the picture is drawn larger (see
+// engine/picture_size.h), up to what the GL driver takes, which start-up checks; the bound here
+// only keeps the arithmetic sane.
+constexpr int MinSide = 64, MaxSide = 65536;
 
 bool ParseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -52,7 +55,8 @@ bool ParseOverlay(const std::string& text, OverlayChoice* choice) {
 }
 
 enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bits, NoMusic, Dir,
-              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Check, Help, Version };
+              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Check, Help, Version,
+              Supersample };
 }  // namespace
 
 const char* CommandLineUsage() {
@@ -62,7 +66,11 @@ const char* CommandLineUsage() {
          "  --no-dialog        play with the default settings, no dialog\n"
          "  --windowed         play in a window (implies --no-dialog)\n"
          "  --fullscreen       play full screen (implies --no-dialog)\n"
-         "  --size WxH         resolution, each side 64..1024 (implies --no-dialog)\n"
+         "  --size WxH|desktop resolution, each side from 64 up to what the GL driver takes;\n"
+         "                     above 1024 a side the largest 4:3 picture inside it, between\n"
+         "                     black bars, with the look of 640x480; desktop: the largest 4:3\n"
+         "                     size the display holds, shown pixel for pixel in full screen\n"
+         "                     (implies --no-dialog)\n"
          "  --bits 16|32       colour depth (implies --no-dialog)\n"
          "  --no-music         play silently on the same clock (implies --no-dialog)\n"
          "  --dir DIR          folder holding script.dlx and data/ (default: the current folder\n"
@@ -78,6 +86,8 @@ const char* CommandLineUsage() {
          "  --fps N            frames per second of offline rendering (default 60)\n"
          "  --shots T1,T2,...  render offline, saving the frames at these clock values\n"
          "  --out DIR          folder for --shots\n"
+         "  --supersample N    offline: draw each frame N times larger (1..4) and shrink it\n"
+         "                     back with an area filter, an antialiased picture of the same look\n"
          "  --start MS         begin the show at clock MS (live and offline)\n"
          "  --dev              coder mode (windowed unless --fullscreen): Space pause, Left/Right\n"
          "                     one second, Page Up/Down previous/next scene, Home the start,\n"
@@ -113,6 +123,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
       {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
       {"shots", required_argument, nullptr, Shots},  {"out", required_argument, nullptr, Out},
       {"help", no_argument, nullptr, Help},          {"version", no_argument, nullptr, Version},
+      {"supersample", required_argument, nullptr, Supersample},
       {nullptr, 0, nullptr, 0}};
   optind = 1;
   opterr = 0;
@@ -150,15 +161,24 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
       case NoMusic: line->showDialog = false; MusicEnabled = false; break;
       case Size: {
         int w, h;
+        line->showDialog = false;
+        line->desktopSize = arg == "desktop";
+        if (line->desktopSize) break;
         if (!ParseSize(arg, &w, &h) || w < MinSide || w > MaxSide || h < MinSide || h > MaxSide) {
-          *error = "--size wants WxH with each side from 64 to 1024, not \"" + arg + "\"";
+          *error = "--size wants WxH with each side at least 64, or desktop, not \"" + arg + "\"";
           return false;
         }
         ScreenWidth = w;
         ScreenHeight = h;
-        line->showDialog = false;
         break;
       }
+      case Supersample:
+        if (!ParseInt(arg, &line->supersample) || line->supersample < 1 ||
+            line->supersample > MaxSupersample) {
+          *error = "--supersample wants 1, 2, 3 or 4, not \"" + arg + "\"";
+          return false;
+        }
+        break;
       case Bits: {
         int bits;
         if (!ParseInt(arg, &bits) || (bits != 16 && bits != 32)) {
@@ -198,6 +218,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
   }
   if (optind < argc) {
     *error = std::string("unexpected argument ") + argv[optind];
+    return false;
+  }
+  if (line->supersample > 1 && line->record.empty() && line->shots.empty()) {
+    *error = "--supersample needs --record or --shots";
     return false;
   }
   if (!line->shots.empty() && line->out.empty()) {

@@ -8,12 +8,14 @@
 
 #include "engine/fatal_error.h"
 #include "engine/io_error.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/command_line.h"
 #include "shell/data_folder.h"
 #include "shell/script_check_run.h"
+#include "shell/screen_size.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -37,6 +39,16 @@ int main(int argc, char** argv) {
     std::puts("copper-lantern " CL_VERSION);
     return 0;
   }
+  // The display is measured before offline rendering turns to the offscreen driver.
+  if (line.desktopSize) {
+    if (!MeasureDesktop(&error)) {
+      std::fprintf(stderr, "copper-lantern: %s\n", error.c_str());
+      return BadCommandLineExitCode;
+    }
+    ScreenWidth = DesktopWidth;
+    ScreenHeight = DesktopHeight;
+  }
+  PictureSupersample = line.supersample;
   // Output paths name places relative to where the user stands, not to the demo folder.
   RecorderPlan plan;
   bool offline = !line.record.empty() || !line.shots.empty();

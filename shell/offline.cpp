@@ -5,18 +5,25 @@
 #include <cstdio>
 
 #include "engine/music/music.h"
+#include "engine/picture_size.h"
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/frame.h"
+#include "shell/frame_output.h"
 #include "shell/frame_report.h"
 
 namespace {
 RecorderFrame currentFrame;  // the frame being drawn; read by the hook before the swap
 
-void TakeCurrentFrame() { RecorderTakeFrame(currentFrame); }  // a failure is asked after
+// A failure is asked after the frame, by the loop.
+void TakeCurrentFrame() {
+  FrameOutputPrepare();
+  RecorderTakeFrame(currentFrame);
+  FrameOutputRestore();
+}
 
 // What standard error hears about the run: one line rewritten about once a second, and a
 // summary with the slowest frame (reading it back included) at the end.
@@ -40,6 +47,7 @@ void ReportSummary(const Progress& progress, size_t done) {
   std::fprintf(stderr, "\n%zu frames in %.1f s (%.1f fps); slowest frame %d ms at clock %d ms\n",
                done, seconds, seconds > 0 ? double(done) / seconds : 0.0,
                int(progress.slowestMs), int(progress.slowestClock));
+  std::fprintf(stderr, "%s\n", PictureSummary(WindowPicture).c_str());
 }
 }  // namespace
 
@@ -49,7 +57,7 @@ int RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
   RecorderPlan plan = request;
   plan.soundtrack = MusicFile;
   plan.soundtrackOffset = MusicOffset;
-  if (!RecorderOpen(plan, WindowWidth, WindowHeight)) return 1;
+  if (!RecorderOpen(plan, WindowPicture.outerWidth, WindowPicture.outerHeight)) return 1;
   // Shots alone need nothing after the last of them.
   int32_t end = MusicEndTime;
   if (plan.record.empty() && !plan.shots.empty())
