@@ -58,6 +58,9 @@ SystemChild* SystemChildStart(const std::vector<std::string>& args);
 bool SystemChildWrite(SystemChild* child, const void* data, size_t size);
 // Closes the pipe, waits for the child and frees it: true when it exited with code 0.
 bool SystemChildFinish(SystemChild* child);
+// Ends the child at once (its output is cut), so a write to it fails instead of waiting;
+// SystemChildFinish still closes and frees it.
+void SystemChildTerminate(SystemChild* child);
 
 // Signals that ask the program to stop (SIGINT, SIGTERM, SIGHUP; on Windows the console's
 // Ctrl+C, Ctrl+Break and close events). After SystemCatchStopSignals the first such signal is

@@ -167,6 +167,9 @@ SystemChild* SystemChildStart(const std::vector<std::string>& args) {
     return nullptr;
   }
   if (pid == 0) {
+    // A group of its own: Ctrl+C at the terminal reaches this program alone, which then
+    // decides what becomes of the child and its output.
+    setpgid(0, 0);
     dup2(fds[0], 0);
     close(fds[0]);
     close(fds[1]);
@@ -195,10 +198,16 @@ bool SystemChildWrite(SystemChild* child, const void* data, size_t size) {
 bool SystemChildFinish(SystemChild* child) {
   close(child->pipe);
   int status = 0;
-  bool waited = waitpid(child->pid, &status, 0) == child->pid;
+  // A stop signal interrupts the wait; the child is still waited for, so none is left.
+  pid_t waitedFor;
+  do waitedFor = waitpid(child->pid, &status, 0);
+  while (waitedFor < 0 && errno == EINTR);
+  bool waited = waitedFor == child->pid;
   delete child;
   return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+void SystemChildTerminate(SystemChild* child) { kill(child->pid, SIGKILL); }
 
 namespace {
 volatile sig_atomic_t stopSignal = 0;

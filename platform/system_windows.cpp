@@ -161,6 +161,8 @@ bool SystemChildFinish(SystemChild* child) {
   return waited && code == 0;
 }
 
+void SystemChildTerminate(SystemChild* child) { TerminateProcess(child->process, 1); }
+
 namespace {
 volatile LONG stopSignal = 0;
 

@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
     plan.shots = line.shots;
     plan.fps = line.fps;
     plan.start = line.start;
+    // A name or size the recorder cannot take is refused before anything opens.
+    if (!RecorderCheckPlan(plan, ScreenWidth, ScreenHeight, &error)) {
+      std::fprintf(stderr, "copper-lantern: %s\n", error.c_str());
+      return BadCommandLineExitCode;
+    }
     // Offline rendering never opens a display, a dialog or a sound device.
     PlatformUseOffscreen();
     Fullscreen = false;

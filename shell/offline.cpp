@@ -10,6 +10,7 @@
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "shell/frame.h"
 #include "shell/frame_output.h"
 #include "shell/frame_report.h"
@@ -17,6 +18,7 @@
 namespace {
 RecorderFrame currentFrame;  // the frame being drawn; read by the hook before the swap
 
+// A failure is asked after the frame, by the loop.
 void TakeCurrentFrame() {
   FrameOutputPrepare();
   RecorderTakeFrame(currentFrame);
@@ -49,16 +51,25 @@ void ReportSummary(const Progress& progress, size_t done) {
 }
 }  // namespace
 
-bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
+int RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
+  // Ctrl+C or a stop from a script ends rendering between two frames, never mid-write.
+  SystemCatchStopSignals();
   RecorderPlan plan = request;
   plan.soundtrack = MusicFile;
   plan.soundtrackOffset = MusicOffset;
-  if (!RecorderOpen(plan, WindowPicture.outerWidth, WindowPicture.outerHeight)) return false;
+  if (!RecorderOpen(plan, WindowPicture.outerWidth, WindowPicture.outerHeight)) return 1;
   // Shots alone need nothing after the last of them.
   int32_t end = MusicEndTime;
   if (plan.record.empty() && !plan.shots.empty())
     end = std::min<int32_t>(end, *std::max_element(plan.shots.begin(), plan.shots.end()));
   std::vector<RecorderFrame> frames = RecorderFrameTimes(plan.fps, plan.shots, plan.start, end);
+  // The frame loop's end test stops after the first frame past it: the frames after that are
+  // never drawn, so they are not promised on the progress line either.
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (!ContinuePlaying(true, MusicEndTime, frames[i].clock)) {
+      frames.resize(i + 1);
+      break;
+    }
   if (!frames.empty() && frames.front().clock > 0) {
     // A later start: the scene covering it sets itself up before its first frame.
     SetVirtualMusicPosition(frames.front().clock);
@@ -69,6 +80,8 @@ bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
   Progress progress;
   progress.startMs = progress.lastReportMs = PlatformWallTicks();
   size_t done = 0;
+  int stopSignal = 0;
+  bool failed = false;
   for (const RecorderFrame& frame : frames) {
     uint64_t frameStart = PlatformWallTicks();
     currentFrame = frame;
@@ -85,10 +98,22 @@ bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
       progress.lastReportMs = now;
       ReportProgress(progress, done, frames.size(), frame.clock);
     }
-    if (!ContinuePlaying(Running, MusicEndTime, DemoClock)) break;
+    stopSignal = SystemStopSignal();
+    failed = !RecorderFailure().empty();
+    if (stopSignal != 0 || failed || !ContinuePlaying(Running, MusicEndTime, DemoClock)) break;
   }
   ReportProgress(progress, done, frames.size(), currentFrame.clock);
   ReportSummary(progress, done);
   FrameFinishedHook = nullptr;
-  return RecorderClose();
+  if (stopSignal != 0) {
+    RecorderAbandon();
+    std::fprintf(stderr, "copper-lantern: stopped by signal %d; the unfinished output is "
+                 "removed\n", stopSignal);
+    return StopSignalExitCode(stopSignal);
+  }
+  if (!RecorderClose()) {
+    std::fprintf(stderr, "copper-lantern: the unfinished output is removed\n");
+    return 1;
+  }
+  return 0;
 }

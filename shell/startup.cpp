@@ -57,10 +57,10 @@ int RunProduction(const StartupOptions& options) {
     DevModeBegin(options.offline != nullptr);
     pass = RunDevFramePass;
   }
-  bool played = true;
+  int exitCode = 0;
   if (options.offline) {
     if (options.report) FrameReportStart();
-    played = RunOfflineLoop(*options.offline, pass);
+    exitCode = RunOfflineLoop(*options.offline, pass);
   } else {
     if (options.start > 0) {
       // The music goes to the start and the scene covering it sets itself up before the
@@ -80,5 +80,5 @@ int RunProduction(const StartupOptions& options) {
   DoneOverlayFX();
   FreeProduction();
   DestroyGLWindow();
-  return played ? 0 : 1;
+  return exitCode;
 }

@@ -58,28 +58,73 @@ TEST(Offline, PlainScenesShowTheirClearColourWhateverCameBefore) {
   fs::remove_all(result.folder);
 }
 
-TEST(Offline, RecordsAVideoWithTheSoundtrack) {
+struct VideoCase {
+  const char* file;
+  const char* video;  // codec names ffprobe gives
+  const char* audio;
+  const char* pixels;
+};
+
+class OfflineVideo : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(OfflineVideo, RecordsTheVideoWithTheSoundtrack) {
   ASSERT_TRUE(DemoDataPresent());
+  const VideoCase& c = GetParam();
   ShotRun run;
   run.script = ShortScript;
   run.shots = {0};
   run.fps = 25;
-  run.extraArgs = "--record clip.mp4";
+  run.extraArgs = std::string("--record ") + c.file;
   ShotResult result = RenderShots(run);
   ASSERT_EQ(result.exitCode, 0) << result.stderrText;
-  std::string probe = "ffprobe -v error -show_entries stream=codec_type:format=duration "
-                      "-of default=nw=1 '" + result.folder + "/clip.mp4' > '" + result.folder +
-                      "/probe.txt'";
+  EXPECT_FALSE(fs::exists(result.folder + "/" + c.file + ".part"));
+  std::string probe = "ffprobe -v error -show_entries stream=codec_name,pix_fmt:format=duration "
+                      "-of default=nw=1 '" + result.folder + "/" + c.file + "' > '" +
+                      result.folder + "/probe.txt'";
   ASSERT_EQ(std::system(probe.c_str()), 0);
   std::ifstream in(result.folder + "/probe.txt");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("codec_type=video"), std::string::npos) << text;
-  EXPECT_NE(text.find("codec_type=audio"), std::string::npos) << text;
+  for (const char* codec : {c.video, c.audio, c.pixels})
+    EXPECT_NE(text.find(codec), std::string::npos) << codec << " in\n" << text;
+  // The loop stops on the first frame past the end time less 100 ms: 1.9 s at 25 frames/s,
+  // 49 frames; the sound ends with them, give or take its own last packet (0.1 s in FLAC).
   size_t at = text.find("duration=");
   ASSERT_NE(at, std::string::npos) << text;
-  double seconds = std::stod(text.substr(at + 9));
-  // The loop stops on the first frame past the end time less 100 ms: 1.9 s at 25 frames/s.
-  EXPECT_NEAR(seconds, 1.96, 0.1);
+  EXPECT_NEAR(std::stod(text.substr(at + 9)), 1.96, 0.15);
+  std::string count = "ffprobe -v error -select_streams v -count_frames -show_entries "
+                      "stream=nb_read_frames -of csv=p=0 '" + result.folder + "/" + c.file +
+                      "' > '" + result.folder + "/count.txt'";
+  ASSERT_EQ(std::system(count.c_str()), 0);
+  std::ifstream frames(result.folder + "/count.txt");
+  int n = 0;
+  frames >> n;
+  EXPECT_EQ(n, 49);
+  fs::remove_all(result.folder);
+}
+
+void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.file; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OfflineVideo,
+    ::testing::Values(VideoCase{"clip.mp4", "codec_name=h264", "codec_name=aac", "yuv420p"},
+                      VideoCase{"clip.MP4", "codec_name=h264", "codec_name=aac", "yuv420p"},
+                      VideoCase{"clip.mkv", "codec_name=ffv1", "codec_name=flac", "bgr0"}));
+
+TEST(Offline, TheArchiveCopyHoldsTheFramesExactly) {
+  ASSERT_TRUE(DemoDataPresent());
+  ShotRun run;
+  run.script = ShortScript;
+  run.shots = {400};  // on the 25 Hz grid: the video's eleventh frame
+  run.fps = 25;
+  run.extraArgs = "--record clip.mkv";
+  ShotResult result = RenderShots(run);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  std::string decode = "ffmpeg -v error -i '" + result.folder + "/clip.mkv' -vf 'select=eq(n\\,10)' "
+                       "-frames:v 1 '" + result.folder + "/frame10.png'";
+  ASSERT_EQ(std::system(decode.c_str()), 0);
+  ShotImage frame = ReadPng(result.folder + "/frame10.png");
+  ASSERT_EQ(frame.width, 320);
+  EXPECT_EQ(MaxDifference(frame, result.images[400]), 0) << "upright and lossless";
   fs::remove_all(result.folder);
 }
 
@@ -122,6 +167,30 @@ const char* NoStreamScript =
     "@scene Scene10 1 700 1300 flash\n"
     "@scene Scene1 1 1300 2000 red\n";
 }  // namespace
+
+// The last progress line's "frame N/M": the total promised must be the frames drawn.
+TEST(Offline, TheProgressLinePromisesTheFramesThatAreDrawn) {
+  ASSERT_TRUE(DemoDataPresent());
+  struct Case { const char* args; std::vector<int> shots; } cases[] = {
+      {"", {0}},                        // shots alone end at the last one
+      {"--record frames", {0}},         // a recording runs to the end test
+      {"--record frames --start 1500", {1500}}};
+  for (const Case& c : cases) {
+    ShotRun run;
+    run.script = ShortScript;
+    run.shots = c.shots;
+    run.extraArgs = c.args;
+    ShotResult result = RenderShots(run);
+    ASSERT_EQ(result.exitCode, 0) << c.args << "\n" << result.stderrText;
+    size_t at = result.stderrText.rfind("\rframe ");
+    ASSERT_NE(at, std::string::npos) << result.stderrText;
+    int done = 0, total = 0;
+    ASSERT_EQ(std::sscanf(result.stderrText.c_str() + at, "\rframe %d/%d", &done, &total), 2);
+    EXPECT_EQ(done, total) << c.args << "\n" << result.stderrText;
+    EXPECT_EQ(done, FramesRendered(result.stderrText)) << c.args;
+    fs::remove_all(result.folder);
+  }
+}
 
 TEST(Offline, ShotsStopAfterTheLastShot) {
   ASSERT_TRUE(DemoDataPresent());
