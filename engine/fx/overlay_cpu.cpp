@@ -4,11 +4,11 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "engine/fx/render_pipeline.h"
 #include "engine/window.h"
+#include "engine/worker_crew.h"
 
 namespace {
 constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
@@ -21,10 +21,7 @@ bool pending = false;
 int32_t pendingWidth = 0, pendingHeight = 0;
 bool pendingOpaque = false;  // read back from a frame buffer without alpha: every alpha is 255
 
-int ComposeThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : int(std::min(cores, 4u));
-}
+int ComposeThreads() { return WorkerCrewSize(); }
 
 // Puts pixels over the whole window, opaque, the way the blur's layers are drawn: with the
 // depth test off, so the depth the capture's redraw left stays as it is. (Under the test as the
