@@ -9,6 +9,10 @@
 #include "engine/fx/overlay_path.h"
 #include "engine/window.h"
 
+namespace {
+constexpr GLenum BgraFormat = 0x80E1;
+}  // namespace
+
 bool PipelineReady = false;
 int32_t CaptureSize = 0;
 RenderTarget* CaptureTarget = nullptr;
@@ -18,7 +22,10 @@ void InitRenderPipeline(int32_t size) {
   MainPipeline = new RenderPipeline{};
   PipelineReady = true;
   CaptureSize = size;
-  CaptureTarget = CreateRenderTarget(size, size, 4, GL_RGBA, false);
+  // Its first (zeroed) contents come in the frame buffer's own byte order, so the driver keeps
+  // the texture in that order too: every later BGRA upload of the CPU path is then a plain
+  // copy, where a texture kept as RGBA has each of its bytes swizzled on the way in.
+  CaptureTarget = CreateRenderTarget(size, size, 4, BgraFormat, false);
   ChooseOverlayPath();
   if (OverlayOnCpu) InitCpuOverlay();
 }
