@@ -22,10 +22,14 @@ void InitRenderPipeline(int32_t size) {
   MainPipeline = new RenderPipeline{};
   PipelineReady = true;
   CaptureSize = size;
-  // Its first (zeroed) contents come in the frame buffer's own byte order, so the driver keeps
-  // the texture in that order too: every later BGRA upload of the CPU path is then a plain
-  // copy, where a texture kept as RGBA has each of its bytes swizzled on the way in.
-  CaptureTarget = CreateRenderTarget(size, size, 4, BgraFormat, false);
+  CaptureTarget = CreateRenderTarget(size, size, 4, GL_RGBA, false);
+  // Given again as unsized RGBA from data in the frame buffer's own byte order, the driver
+  // stores it in that order: every BGRA upload of the CPU path is then a plain copy, where a
+  // texture stored RGBA has each of its bytes swizzled on the way in. The same zeroed bytes.
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, BgraFormat, GL_UNSIGNED_BYTE,
+               CaptureTarget->buffer);
+  glBindTexture(GL_TEXTURE_2D, 0);
   ChooseOverlayPath();
   if (OverlayOnCpu) InitCpuOverlay();
 }

@@ -11,7 +11,7 @@ struct RenderPipeline {};
 // read them.
 extern bool PipelineReady;           // true between InitRenderPipeline and DoneRenderPipeline
 extern int32_t CaptureSize;          // side S of the square capture texture, pixels
-extern RenderTarget* CaptureTarget;  // S x S RGBA texture (stored BGRA) holding the last captured frame
+extern RenderTarget* CaptureTarget;  // S x S RGBA texture holding the last captured frame
 extern RenderPipeline* MainPipeline;
 
 // Creates MainPipeline and an S x S capture texture. Needs a current GL context.

@@ -129,7 +129,7 @@ TEST_F(Overlay, PipelineOwnsALinearRepeatingCaptureTexture) {
   EXPECT_EQ(CaptureTarget->width, S);
   EXPECT_EQ(CaptureTarget->height, S);
   EXPECT_EQ(CaptureTarget->components, 4);
-  EXPECT_EQ(CaptureTarget->format, uint32_t(0x80E1));  // BGRA: the frame buffer's order
+  EXPECT_EQ(CaptureTarget->format, uint32_t(GL_RGBA));
   EXPECT_FALSE(CaptureTarget->mipmapped);
   EXPECT_FLOAT_EQ(CaptureU(), 0.625f);
   EXPECT_FLOAT_EQ(CaptureV(), 0.46875f);
