@@ -110,8 +110,9 @@ int SystemProcessorCount() {
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) cgroup.append(buffer, got);
     std::fclose(file);
   }
-  const int quota = CgroupQuotaProcessors("/sys/fs/cgroup", cgroup);
-  if (quota > 0 && quota < count) count = quota;
+  for (int quota : {CgroupQuotaProcessors("/sys/fs/cgroup", cgroup),
+                    CgroupV1QuotaProcessors("/sys/fs/cgroup", cgroup)})
+    if (quota > 0 && quota < count) count = quota;
   return count < 1 ? 1 : count;
 }
 

@@ -161,4 +161,34 @@ TEST(CpuQuota, TheTightestGroupOnThePathToTheRootCounts) {
         << c.procSelfCgroup;
   fs::remove_all(root);
 }
+
+TEST(CpuQuota, AVersion1CpuControllerIsReadToo) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / ("cgroup1-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  auto group = [&](const fs::path& dir, const char* quota) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "cpu.cfs_quota_us") << quota;
+    std::ofstream(dir / "cpu.cfs_period_us") << "100000\n";
+  };
+  group(root / "cpu,cpuacct", "-1\n");
+  group(root / "cpu,cpuacct/docker", "300000\n");
+  group(root / "cpu,cpuacct/docker/box", "-1\n");
+  group(root / "cpu", "-1\n");
+  group(root / "cpu/alone", "150000\n");
+  const struct {
+    const char* procSelfCgroup;
+    int processors;
+  } cases[] = {
+      {"4:cpu,cpuacct:/docker/box\n0::/\n", 3},  // the group above sets it
+      {"4:cpu,cpuacct:/\n", 0},
+      {"3:cpuacct,cpu:/alone\n", 2},  // not mounted under this name: under "cpu"
+      {"2:cpuacct:/docker\n", 0},      // no cpu controller named
+      {"0::/docker\n", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CgroupV1QuotaProcessors(root.string(), c.procSelfCgroup), c.processors)
+        << c.procSelfCgroup;
+  fs::remove_all(root);
+}
 }  // namespace
