@@ -29,6 +29,7 @@ struct ScaledFrame {
   FramebufferCalls gl;
   GLuint framebuffer = 0, colour = 0, depth = 0;
   int width = 0, height = 0;
+  bool inWindow = false;  // the window's back buffer already holds this frame
 } frame;
 
 template <typename Proc>
@@ -109,7 +110,7 @@ bool ScaledFrameCreate(int width, int height, int bits) {
 
 bool ScaledFrameActive() { return frame.active; }
 
-void ScaledFramePresent(PlatformWindow* window) {
+void ScaledFrameToWindow(PlatformWindow* window) {
   const FramebufferCalls& gl = frame.gl;
   GLfloat clearColour[4];
   GLboolean colourMask[4];
@@ -132,12 +133,25 @@ void ScaledFramePresent(PlatformWindow* window) {
   bool whole = t.width % frame.width == 0 && t.height % frame.height == 0;
   gl.blitFramebuffer(0, 0, frame.width, frame.height, t.x, t.y, t.x + t.width, t.y + t.height,
                      GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
 
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
   glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);
+  frame.inWindow = true;
+}
+
+void ScaledFrameMarkInWindow() { frame.inWindow = true; }
+
+void ScaledFrameBind() { frame.gl.bindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer); }
+
+void ScaledFrameBindWindow() { frame.gl.bindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+void ScaledFramePresent(PlatformWindow* window) {
+  if (!frame.inWindow) ScaledFrameToWindow(window);
   PlatformSwap(window);
-  gl.bindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
+  ScaledFrameBind();
+  frame.inWindow = false;
 }
 
 void ScaledFrameFree() {

@@ -25,5 +25,14 @@ bool ScaledFrameActive();
 // Scales the frame into the window's back buffer (at its size at this moment) with black
 // bars, swaps, and binds the frame again. Leaves every other piece of GL state as it found it.
 void ScaledFramePresent(PlatformWindow* window);
+// The present's first half: the frame scaled into the window's back buffer with its bars,
+// which is left bound for reading and drawing (offline rendering reads the whole frame there).
+void ScaledFrameToWindow(PlatformWindow* window);
+// Says the window's back buffer holds the finished frame already (offline rendering put it
+// there itself), so the next present only swaps. ScaledFrameToWindow says it too.
+void ScaledFrameMarkInWindow();
+// Binds the frame again for reading and drawing; or the window's own buffer.
+void ScaledFrameBind();
+void ScaledFrameBindWindow();
 // Accepts a frame that was never made.
 void ScaledFrameFree();

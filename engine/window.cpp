@@ -1,7 +1,10 @@
 // window.cpp — CreateGLWindow and its steps, the window procedure, teardown.
 #include "engine/window.h"
 
+#include <GL/gl.h>
+
 #include "engine/fatal_error.h"
+#include "engine/picture_size.h"
 #include "engine/scaled_frame.h"
 
 int32_t WindowWidth = 0;
@@ -21,8 +24,9 @@ constexpr int WindowedX = 10, WindowedY = 10;
 
 bool CreateGLWindow(const char* title, int32_t width, int32_t height, int32_t bits,
                     bool fullscreen) {
-  WindowWidth = width;
-  WindowHeight = height;
+  WindowPicture = PictureLayoutFor(width, height, PictureSupersample);
+  WindowWidth = WindowPicture.drawnWidth;
+  WindowHeight = WindowPicture.drawnHeight;
   WindowBits = bits;
   WindowFullscreen = fullscreen;
   if (!RegisterWindowClass()) FatalError(WinModule, "Could not register vlmWindow!");
@@ -37,18 +41,20 @@ bool CreateGLWindow(const char* title, int32_t width, int32_t height, int32_t bi
 bool RegisterWindowClass() { return PlatformInitVideo(); }
 
 PlatformWindow* CreateMainWindow(const char* title) {
+  // The window (or the display's mode) has the outer size; the picture may lie inside it.
+  const int32_t width = WindowPicture.outerWidth, height = WindowPicture.outerHeight;
   PlatformWindow* window;
   if (WindowFullscreen && WindowChangesMode) {
-    if (!PlatformSetDisplayMode(WindowWidth, WindowHeight, WindowBits))
+    if (!PlatformSetDisplayMode(width, height, WindowBits))
       FatalError(WinModule, "Screen resolution is not supported by your gfx card!");
-    window = PlatformCreateWindow(title, 0, 0, WindowWidth, WindowHeight, WindowBits,
+    window = PlatformCreateWindow(title, 0, 0, width, height, WindowBits,
                                   PlatformScreen::ModeSwitch);
   } else if (WindowFullscreen) {
-    window = PlatformCreateWindow(title, 0, 0, WindowWidth, WindowHeight, WindowBits,
+    window = PlatformCreateWindow(title, 0, 0, width, height, WindowBits,
                                   PlatformScreen::Desktop);
   } else {
-    window = PlatformCreateWindow(title, WindowedX, WindowedY, WindowWidth, WindowHeight,
-                                  WindowBits, PlatformScreen::Windowed);
+    window = PlatformCreateWindow(title, WindowedX, WindowedY, width, height, WindowBits,
+                                  PlatformScreen::Windowed);
   }
   if (window) Running = true;  // what window creation's first message does
   return window;
@@ -59,6 +65,13 @@ bool InitGLContext(PlatformWindow* window) {
   RenderContext = PlatformCreateContext(window);
   PlatformMakeCurrent(DeviceContext, RenderContext);
   if (!RenderContext) return false;
+  if (!WindowPicture.DrawsTheWholeFrame()) {
+    // A picture between bars, or one drawn larger to be shrunk, has a framebuffer of its own
+    // size, presented into the window's middle.
+    if (!ScaledFrameCreate(WindowWidth, WindowHeight, WindowBits)) return false;
+    glViewport(0, 0, WindowWidth, WindowHeight);
+    return true;
+  }
   if (!WindowFullscreen || WindowChangesMode) return true;
   // The desktop keeps its mode: the production draws at its own size into a framebuffer
   // that each present scales to the display.

@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 
 // Written by CreateGLWindow and the window procedure; everyone else only reads them.
-extern int32_t WindowWidth;    // the size given to CreateGLWindow, pixels
+// The size the scenes draw at, pixels: the size given to CreateGLWindow up to 1024 a side; the
+// 4:3 picture inside it above that (WindowPicture in engine/picture_size.h has the rest).
+extern int32_t WindowWidth;
 extern int32_t WindowHeight;
 extern int32_t WindowBits;     // colour depth of the display mode and the GL surface
 extern bool WindowFullscreen;

@@ -109,6 +109,30 @@ void UploadTexture(TextureObject* texture) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+bool ReplaceTexturePicture(TextureObject* texture, DecodedPicture picture,
+                           const std::string& fileName, std::string* error) {
+  if (picture.ioFailed) {
+    *error = picture.ioText;
+    return false;
+  }
+  if (!picture.decodable || picture.header.height == 0) {
+    *error = fileName + ": Could not load Texture";
+    return false;
+  }
+  texture->header = picture.header;
+  texture->pixelCopy = std::move(picture.pixels);
+  texture->image.width = texture->header.width;
+  texture->image.height = texture->header.height;
+  texture->image.pixels = texture->pixelCopy.data();
+  return true;
+}
+
+void ReuploadTexture(TextureObject* texture) {
+  glBindTexture(GL_TEXTURE_2D, texture->glName);
+  SendBoundTexture(*texture);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void FreeTexture(TextureObject* texture) {
   if (!texture) return;
   glDeleteTextures(1, &texture->glName);

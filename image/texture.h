@@ -66,5 +66,14 @@ void CopyAlpha(TextureImage target, TextureImage source);
 // texture bound.
 void UploadTexture(TextureObject* texture);
 
+// A reload: Texture takes Picture's pixels and header but keeps its GL name, components and
+// mipmapping. False with Error, the text loading would have ended with ("FILE: File not found",
+// "FILE: Could not load Texture"), and Texture untouched.
+bool ReplaceTexturePicture(TextureObject* texture, DecodedPicture picture,
+                           const std::string& fileName, std::string* error);
+// Uploads the pixel copy again under the texture's own GL name, so every scene that binds the
+// name shows the new picture; leaves no texture bound.
+void ReuploadTexture(TextureObject* texture);
+
 // Deletes the GL texture and releases the object and its pixel copy. Accepts null.
 void FreeTexture(TextureObject* texture);

@@ -19,6 +19,8 @@ bool displayModeSwitched = false;
 // asked for: the engine window is made hidden and borderless instead, so its client area is
 // the chosen size.
 bool hiddenWindows = false;
+// Set when PlatformDesktopSize started the video subsystem; PlatformUseOffscreen closes it then.
+bool videoStartedToMeasure = false;
 
 static_assert(SDLK_ESCAPE == PlatformKeyEscape, "Escape keeps its key code 27");
 static_assert(SDLK_SPACE == PlatformKeySpace && SDLK_LEFT == PlatformKeyLeft &&
@@ -212,6 +214,18 @@ bool PlatformTakeEvent(PlatformEvent* event) {
       event->kind = e.window.event == SDL_WINDOWEVENT_CLOSE ? PlatformEventKind::Close
                                                              : PlatformEventKind::Other;
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      event->kind = e.button.button == SDL_BUTTON_LEFT ? PlatformEventKind::Press
+                                                       : PlatformEventKind::Other;
+      event->x = e.button.x;
+      event->y = e.button.y;
+      break;
+    case SDL_MOUSEMOTION:
+      event->kind = PlatformEventKind::Motion;
+      event->x = e.motion.x;
+      event->y = e.motion.y;
+      event->held = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+      break;
     default:
       event->kind = IsHighRate(e) ? PlatformEventKind::Motion : PlatformEventKind::Other;
       break;
@@ -234,6 +248,16 @@ void PlatformPushEvent(const PlatformEvent& event) {
     case PlatformEventKind::Motion:
       e.type = SDL_MOUSEMOTION;
       e.motion.xrel = 1;
+      e.motion.x = event.x;
+      e.motion.y = event.y;
+      e.motion.state = event.held ? SDL_BUTTON_LMASK : 0;
+      break;
+    case PlatformEventKind::Press:
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = SDL_PRESSED;
+      e.button.x = event.x;
+      e.button.y = event.y;
       break;
     default:
       e.type = SDL_USEREVENT;
@@ -270,7 +294,55 @@ bool PlatformHasDisplay() {
 #endif
 }
 
+bool PlatformDesktopSize(int* width, int* height) {
+  *width = *height = 0;
+  if (!PlatformHasDisplay()) return false;
+  // The video subsystem stays up for the window that follows: closing the display connection
+  // and opening it again at once has been seen to fail on a busy X server.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!PlatformInitVideo()) return false;
+    videoStartedToMeasure = true;
+  }
+  SDL_DisplayMode mode = {};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+  *width = mode.w;
+  *height = mode.h;
+  return true;
+}
+
+bool PlatformProbeGLLimits(PlatformGLLimits* limits) {
+  *limits = PlatformGLLimits{};
+  if (!PlatformInitVideo()) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_Window* window =
+      SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) return false;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  constexpr GLenum MaxRenderbufferSize = 0x84E8;  // GL 3.0 / ARB_framebuffer_object
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits->maxTexture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  limits->maxViewportWidth = viewport[0];
+  limits->maxViewportHeight = viewport[1];
+  if (SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") ||
+      SDL_GL_ExtensionSupported("GL_EXT_framebuffer_object"))
+    glGetIntegerv(MaxRenderbufferSize, &limits->maxRenderbuffer);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  SDL_GL_MakeCurrent(window, nullptr);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  return true;
+}
+
 void PlatformUseOffscreen() {
+  // A display measured before keeps its driver until the subsystem closes.
+  if (videoStartedToMeasure) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  videoStartedToMeasure = false;
 #ifdef _WIN32
   hiddenWindows = true;  // SDL has no offscreen driver on Windows
 #else

@@ -48,11 +48,15 @@ void* PlatformGLProc(const char* name);
 // controller motion, sensors). Those and a held key's repeats are merged: at most one of them
 // waits in the queue, the newest, so neither a moving mouse nor a held key stands between the
 // frame loop and the next key.
-enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other, Motion };
+// Press is the left mouse button going down; a Motion that came from the mouse carries where
+// it went and whether the left button was held (a drag).
+enum class PlatformEventKind { None, KeyDown, Close, ScreenSave, Other, Motion, Press };
 struct PlatformEvent {
   PlatformEventKind kind = PlatformEventKind::None;
   int key = 0;          // for KeyDown: 27 is Escape, other keys keep SDL's key code
   bool repeat = false;  // for KeyDown: the key was already down (the keyboard's auto-repeat)
+  int x = 0, y = 0;     // for Press and Motion: window pixels from the top left
+  bool held = false;    // for Motion: the left button is down
 };
 constexpr int PlatformKeyEscape = 27;
 constexpr int PlatformKeySpace = 32;
@@ -80,7 +84,18 @@ void PlatformSetVirtualTicks(uint32_t ms);
 
 // True when a desktop display can be reached (X11 or Wayland).
 bool PlatformHasDisplay();
-// Selects the offscreen video driver and the dummy audio driver; call before PlatformInitVideo.
+// The size of the first display in the desktop's own mode, in pixels. False without a display.
+// Starts the video subsystem; PlatformUseOffscreen closes it again to change the driver.
+bool PlatformDesktopSize(int* width, int* height);
+// What the GL driver can draw, measured on a hidden window of its own that is gone again on
+// return: GL_MAX_TEXTURE_SIZE, GL_MAX_VIEWPORT_DIMS and GL_MAX_RENDERBUFFER_SIZE (0 without
+// framebuffer objects). False when no GL context can be made.
+struct PlatformGLLimits {
+  int maxTexture = 0, maxViewportWidth = 0, maxViewportHeight = 0, maxRenderbuffer = 0;
+};
+bool PlatformProbeGLLimits(PlatformGLLimits* limits);
+// Selects the offscreen video driver and the dummy audio driver; call before PlatformInitVideo
+// (a video subsystem already started, to measure the display, is closed first).
 void PlatformUseOffscreen();
 // A modal message box when a display exists, otherwise "Title: Text" on standard error.
 void PlatformMessageBox(const char* title, const char* text);

@@ -33,6 +33,12 @@ bool SystemIsDirectory(std::FILE* file);
 bool SystemIsRegularFile(const char* path);
 // Sets a variable of this process's environment (seen by libraries read after it).
 void SystemSetEnvironment(const char* name, const char* value);
+// The running program's own file, so it can find what was installed beside it; empty when
+// the system does not say.
+std::string SystemProgramPath();
+// The user's folder for a program's state files ($XDG_STATE_HOME or ~/.local/state on Linux,
+// %LOCALAPPDATA% on Windows); empty when the environment names none.
+std::string SystemStateFolder();
 
 // A file read by position, from any thread, with no shared file offset: -1 and errno on
 // failure. The descriptor is not inherited by child processes.
@@ -56,3 +62,14 @@ SystemChild* SystemChildStart(const std::vector<std::string>& args);
 bool SystemChildWrite(SystemChild* child, const void* data, size_t size);
 // Closes the pipe, waits for the child and frees it: true when it exited with code 0.
 bool SystemChildFinish(SystemChild* child);
+
+// Signals that ask the program to stop (SIGINT, SIGTERM, SIGHUP; on Windows the console's
+// Ctrl+C, Ctrl+Break and close events). After SystemCatchStopSignals the first such signal is
+// only noted: every loop that can run for long (the dialog, loading, playback, offline
+// rendering, a message box) polls SystemStopSignal and ends its work, so the display mode,
+// the sound device, child processes and cut output are dealt with on the way out.
+void SystemCatchStopSignals();
+// 0 while none has come, else the number of the first one (SIGINT 2, SIGTERM 15, SIGHUP 1).
+int SystemStopSignal();
+// The shell's convention for a program ended by signal Signal: 128 + Signal (130, 143, 129).
+inline int StopSignalExitCode(int signal) { return 128 + signal; }

@@ -118,6 +118,24 @@ int SystemProcessorCount() {
 
 void SystemSetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
+std::string SystemProgramPath() {
+  // The link names the file even when the program was started through another link or a
+  // relative path, so a moved installation still finds its own folders.
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || size_t(length) >= sizeof path) return "";
+  return std::string(path, size_t(length));
+}
+
+std::string SystemStateFolder() {
+  // A relative XDG_STATE_HOME is invalid and ignored, as the base directory rules say.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return state;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state";
+  return "";
+}
+
 int SystemOpenRead(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
 bool SystemRegularFileSize(int fd, int64_t* size) {
@@ -209,3 +227,22 @@ bool SystemChildFinish(SystemChild* child) {
   delete child;
   return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+namespace {
+volatile sig_atomic_t stopSignal = 0;
+
+void NoteStopSignal(int signal) {
+  if (stopSignal == 0) stopSignal = signal;
+}
+}  // namespace
+
+void SystemCatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a blocking wait (a pipe write, waitpid) returns EINTR, so its loop can look.
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int SystemStopSignal() { return stopSignal; }

@@ -51,6 +51,18 @@ int SystemProcessorCount() {
   return count < 1 ? 1 : count;
 }
 
+std::string SystemProgramPath() {
+  char path[MAX_PATH * 4];
+  DWORD length = GetModuleFileNameA(nullptr, path, DWORD(sizeof path));
+  if (length == 0 || length >= sizeof path) return "";
+  return std::string(path, length);
+}
+
+std::string SystemStateFolder() {
+  const char* local = std::getenv("LOCALAPPDATA");
+  return local && local[0] ? local : "";
+}
+
 void SystemSetEnvironment(const char* name, const char* value) {
   // The C runtime keeps its own copy of the environment; SDL reads the system's.
   _putenv_s(name, value);
@@ -163,3 +175,18 @@ bool SystemChildFinish(SystemChild* child) {
   delete child;
   return waited && code == 0;
 }
+
+namespace {
+volatile LONG stopSignal = 0;
+
+BOOL WINAPI NoteConsoleEvent(DWORD event) {
+  // Ctrl+C is SIGINT's counterpart, Ctrl+Break and closing the console SIGTERM's and SIGHUP's.
+  LONG signal = event == CTRL_C_EVENT ? 2 : event == CTRL_CLOSE_EVENT ? 1 : 15;
+  InterlockedCompareExchange(&stopSignal, signal, 0);
+  return TRUE;
+}
+}  // namespace
+
+void SystemCatchStopSignals() { SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
+
+int SystemStopSignal() { return int(InterlockedCompareExchange(&stopSignal, 0, 0)); }

@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "engine/fx/overlay_path.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 #include "shell/settings.h"
 
 namespace {
-// The capture texture is 1024 square, so no side may exceed it; below 64 nothing is legible.
-constexpr int MinSide = 64, MaxSide = 1024;
+// Below 64 nothing is legible. Above 1024 a side the picture is drawn larger (see
+// engine/picture_size.h), up to what the GL driver takes, which start-up checks; the bound here
+// only keeps the arithmetic sane.
+constexpr int MinSide = 64, MaxSide = 65536;
 
 bool ParseInt(const std::string& text, int* value) {
   if (text.empty()) return false;
@@ -52,30 +55,50 @@ bool ParseOverlay(const std::string& text, OverlayChoice* choice) {
 }
 
 enum Option { NoDialog = 256, Windowed, FullscreenOpt, FullscreenMode, Size, Bits, NoMusic, Dir,
-              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Help, Version };
+              Record, Fps, Shots, Out, Start, Dev, OverlayOpt, Report, Check, Help, Version,
+              Supersample };
 }  // namespace
 
 const char* CommandLineUsage() {
-  return "usage: copper-lantern [options]\n"
+  return "Usage: copper-lantern [options]\n"
+         "Options:\n"
          "  (no options)       ask for the settings in the \"Config\" dialog, then play\n"
          "  --no-dialog        play with the default settings, no dialog\n"
          "  --windowed         play in a window (implies --no-dialog)\n"
          "  --fullscreen       play full screen (implies --no-dialog)\n"
-         "  --size WxH         resolution, each side 64..1024 (implies --no-dialog)\n"
+         "  --size WxH|desktop resolution, each side from 64 up to what the GL driver takes;\n"
+         "                     above 1024 a side the largest 4:3 picture inside it, between\n"
+         "                     black bars, with the look of 640x480; desktop: the largest 4:3\n"
+         "                     size the display holds, shown pixel for pixel in full screen\n"
+         "                     (implies --no-dialog)\n"
          "  --bits 16|32       colour depth (implies --no-dialog)\n"
          "  --no-music         play silently on the same clock (implies --no-dialog)\n"
-         "  --dir DIR          working directory holding script.dlx and data/\n"
+         "  --dir DIR          folder holding script.dlx and data/ (default: the current folder\n"
+         "                     when it holds script.dlx, else the data installed with the\n"
+         "                     program); error.txt, recordings and shots go to the current\n"
+         "                     folder\n"
          "  --record OUT       render offline to OUT.mp4 or to a folder of PNG frames\n"
          "  --fps N            frames per second of offline rendering (default 60)\n"
          "  --shots T1,T2,...  render offline, saving the frames at these clock values\n"
          "  --out DIR          folder for --shots\n"
+         "  --supersample N    offline: draw each frame N times larger (1..4) and shrink it\n"
+         "                     back with an area filter, an antialiased picture of the same look\n"
          "  --start MS         begin the show at clock MS (live and offline)\n"
          "  --dev              coder mode (windowed unless --fullscreen): Space pause, Left/Right\n"
          "                     one second, Page Up/Down previous/next scene, Home the start,\n"
-         "                     L loop the scene, H the heads-up display\n"
+         "                     L loop the scene, H the heads-up display and timeline bar\n"
+         "                     (click or drag on the bar to seek), , and . one frame (1/60 s)\n"
+         "                     back and forward while paused, F12 save the frame as\n"
+         "                     shot-NNNNNNN.png (the clock in ms) in the current folder;\n"
+         "                     a save of script.dlx, a picture in data/, data/redcheckers.tex\n"
+         "                     or the soundtrack reloads it while the show plays, and a file\n"
+         "                     that cannot be used keeps the last good one, its error shown\n"
          "  --overlay auto|gl|cpu  which path draws the blur overlays (auto: the CPU on a\n"
          "                     software GL renderer)\n"
          "  --report           per-scene frame statistics at the end of the run\n"
+         "  --check            read script.dlx as the show does, print every problem as\n"
+         "                     FILE:LINE: message and a map of which scene draws where;\n"
+         "                     exit 0 clean, 1 problems (217: the script cannot be read)\n"
          "  --fullscreen-mode  full screen by switching the display mode (implies --fullscreen;\n"
          "                     without it full screen scales the picture to the desktop)\n"
          "  --help, --version\n";
@@ -89,11 +112,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
       {"start", required_argument, nullptr, Start},  {"dev", no_argument, nullptr, Dev},
       {"overlay", required_argument, nullptr, OverlayOpt},
       {"report", no_argument, nullptr, Report},
+      {"check", no_argument, nullptr, Check},
       {"size", required_argument, nullptr, Size},    {"bits", required_argument, nullptr, Bits},
       {"no-music", no_argument, nullptr, NoMusic},   {"dir", required_argument, nullptr, Dir},
       {"record", required_argument, nullptr, Record}, {"fps", required_argument, nullptr, Fps},
       {"shots", required_argument, nullptr, Shots},  {"out", required_argument, nullptr, Out},
       {"help", no_argument, nullptr, Help},          {"version", no_argument, nullptr, Version},
+      {"supersample", required_argument, nullptr, Supersample},
       {nullptr, 0, nullptr, 0}};
   optind = 1;
   opterr = 0;
@@ -127,18 +152,28 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
         }
         break;
       case Report: line->report = true; break;
+      case Check: line->check = true; break;
       case NoMusic: line->showDialog = false; MusicEnabled = false; break;
       case Size: {
         int w, h;
+        line->showDialog = false;
+        line->desktopSize = arg == "desktop";
+        if (line->desktopSize) break;
         if (!ParseSize(arg, &w, &h) || w < MinSide || w > MaxSide || h < MinSide || h > MaxSide) {
-          *error = "--size wants WxH with each side from 64 to 1024, not \"" + arg + "\"";
+          *error = "--size wants WxH with each side at least 64, or desktop, not \"" + arg + "\"";
           return false;
         }
         ScreenWidth = w;
         ScreenHeight = h;
-        line->showDialog = false;
         break;
       }
+      case Supersample:
+        if (!ParseInt(arg, &line->supersample) || line->supersample < 1 ||
+            line->supersample > MaxSupersample) {
+          *error = "--supersample wants 1, 2, 3 or 4, not \"" + arg + "\"";
+          return false;
+        }
+        break;
       case Bits: {
         int bits;
         if (!ParseInt(arg, &bits) || (bits != 16 && bits != 32)) {
@@ -178,6 +213,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* err
   }
   if (optind < argc) {
     *error = std::string("unexpected argument ") + argv[optind];
+    return false;
+  }
+  if (line->supersample > 1 && line->record.empty() && line->shots.empty()) {
+    *error = "--supersample needs --record or --shots";
     return false;
   }
   if (!line->shots.empty() && line->out.empty()) {

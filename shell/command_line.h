@@ -16,6 +16,9 @@ struct CommandLine {
   int start = 0;                  // clock at which the show begins, milliseconds
   bool dev = false;               // coder mode: pause, seek, loop, heads-up display
   bool report = false;            // per-scene frame statistics at the end
+  bool check = false;             // read the script, say its problems and its map, and end
+  bool desktopSize = false;       // --size desktop: the largest 4:3 size the display holds
+  int supersample = 1;            // offline: frames drawn this many times larger, shrunk
 };
 
 // The highest --start: the last millisecond a timeline holds.

@@ -2,7 +2,9 @@
 #include "shell/config_dialog_logic.h"
 
 #include <cstdlib>
+#include <string>
 
+#include "shell/screen_size.h"
 #include "shell/settings.h"
 
 namespace {
@@ -17,6 +19,8 @@ constexpr Resolution Resolutions[] = {
     {"1024 x 768", 1024, 768},
 };
 constexpr int ResolutionCount = int(sizeof Resolutions / sizeof Resolutions[0]);
+// After the three, when the display could be measured: its largest 4:3 size.
+constexpr int DesktopEntry = ResolutionCount;
 constexpr const char* InitialResolutionPrefix = "640";
 constexpr int CancelExitCode = 0;
 
@@ -26,11 +30,20 @@ void InitConfigDialog(DialogState* dialog) {
   DialogCheckButton(dialog, ConfigMusicBox, MusicEnabled);
   for (const Resolution& resolution : Resolutions)
     DialogAddString(dialog, ConfigResolutionList, resolution.text);
+  if (DesktopWidth > 0 && DesktopHeight > 0)
+    DialogAddString(dialog, ConfigResolutionList,
+                    "Desktop (" + std::to_string(DesktopWidth) + " x " +
+                        std::to_string(DesktopHeight) + ")");
   DialogSelectPrefix(dialog, ConfigResolutionList, InitialResolutionPrefix);
 }
 
 void TakeResolution(const DialogState& dialog) {
   int index = DialogSelectedIndex(dialog, ConfigResolutionList);
+  if (index == DesktopEntry && DesktopWidth > 0 && DesktopHeight > 0) {
+    ScreenWidth = DesktopWidth;
+    ScreenHeight = DesktopHeight;
+    return;
+  }
   if (index < 0 || index >= ResolutionCount) return;  // nothing chosen: keep the size we have
   ScreenWidth = Resolutions[index].width;
   ScreenHeight = Resolutions[index].height;

@@ -60,3 +60,18 @@ bool DevLoopSeek(const DevState& state, int32_t clock, int32_t* target) {
   *target = state.loopFirst;
   return true;
 }
+
+bool DevFrameStep(int key, const DevView& view, const DevState& state, int32_t* target) {
+  if (!state.paused || (key != DevKeyFrameBack && key != DevKeyFrameForward)) return false;
+  // The frame nearest below the clock, then the one before or after the clock itself.
+  int64_t frame = int64_t(view.clock) * 60 / 1000;
+  while (DevFrameClock(frame) > view.clock) --frame;
+  while (DevFrameClock(frame + 1) <= view.clock) ++frame;
+  if (key == DevKeyFrameForward) {
+    *target = std::min(DevFrameClock(frame + 1), std::max(view.lastClock, view.clock));
+  } else {
+    if (DevFrameClock(frame) == view.clock) --frame;
+    *target = std::max<int32_t>(0, DevFrameClock(frame));
+  }
+  return *target != view.clock;
+}

@@ -2,11 +2,14 @@
 //
 // Space pauses and resumes; Left and Right seek one second; Page Up and Page Down go to the
 // previous and the next scene's start; Home to the beginning; L loops the scene playing; H
-// shows or hides the heads-up display. The caller applies the result: it moves the music and
+// shows or hides the heads-up display; while paused "," and "." step one 60 Hz frame back and
+// forward; F12 saves the frame. The caller applies the result: it moves the music and
 // runs the target scene's set-up for a seek, and holds or releases the clock on a pause.
 #pragma once
 #include <cstdint>
 #include <vector>
+
+#include "platform/platform.h"
 
 struct DevState {
   bool paused = false;
@@ -24,9 +27,17 @@ struct DevView {
 };
 
 constexpr int32_t DevSeekStepMs = 1000;
+constexpr int DevKeyFrameBack = ',', DevKeyFrameForward = '.';
+constexpr int DevKeyShot = PlatformKeyCodeOf(69);  // F12
+
+// The clock of 60 Hz frame N: N / 60 s in whole milliseconds, as offline rendering has it.
+constexpr int32_t DevFrameClock(int64_t frame) { return int32_t(frame * 1000 / 60); }
 
 // Changes State for Key; true with Target when the key asks for a seek. A seek that leaves
 // the looped scene ends the loop.
 bool DevHandleKey(int key, const DevView& view, DevState* state, int32_t* target);
+// A frame step: true with Target for "," or "." while paused — the 60 Hz frame before or after
+// Clock (0 and the last clock bound it). A step is no seek: the scene playing keeps its state.
+bool DevFrameStep(int key, const DevView& view, const DevState& state, int32_t* target);
 // Where a looping show goes when Clock has run past the looped scene: true with Target then.
 bool DevLoopSeek(const DevState& state, int32_t clock, int32_t* target);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/fx/overlay_path.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "shell/scene_spans.h"
@@ -68,7 +69,6 @@ void FrameReportPrint(std::FILE* out) {
                  s.p99Ms, s.slow);
   }
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  std::fprintf(out, "GL renderer %s, size %dx%d, overlay path %s\n",
-               renderer ? renderer : "(none)", int(WindowWidth), int(WindowHeight),
-               OverlayPathName());
+  std::fprintf(out, "GL renderer %s, %s, overlay path %s\n", renderer ? renderer : "(none)",
+               PictureSummary(WindowPicture).c_str(), OverlayPathName());
 }

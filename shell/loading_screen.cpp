@@ -29,7 +29,7 @@ constexpr uint8_t OpaqueAlpha = 255;
 
 void InitLoadingScreen() {
   // The only viewport of the run: playback keeps it.
-  glViewport(0, 0, ScreenWidth, ScreenHeight);
+  glViewport(0, 0, WindowWidth, WindowHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(FieldOfViewY, LoadingAspect, NearPlane, FarPlane);

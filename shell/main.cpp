@@ -4,12 +4,18 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "engine/fatal_error.h"
 #include "engine/io_error.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "shell/command_line.h"
+#include "shell/data_folder.h"
+#include "shell/script_check_run.h"
+#include "shell/screen_size.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -33,6 +39,16 @@ int main(int argc, char** argv) {
     std::puts("copper-lantern " CL_VERSION);
     return 0;
   }
+  // The display is measured before offline rendering turns to the offscreen driver.
+  if (line.desktopSize) {
+    if (!MeasureDesktop(&error)) {
+      std::fprintf(stderr, "copper-lantern: %s\n", error.c_str());
+      return BadCommandLineExitCode;
+    }
+    ScreenWidth = DesktopWidth;
+    ScreenHeight = DesktopHeight;
+  }
+  PictureSupersample = line.supersample;
   // Output paths name places relative to where the user stands, not to the demo folder.
   RecorderPlan plan;
   bool offline = !line.record.empty() || !line.shots.empty();
@@ -46,11 +62,21 @@ int main(int argc, char** argv) {
     PlatformUseOffscreen();
     Fullscreen = false;
   }
-  if (!line.dir.empty() && !SystemChangeDirectory(line.dir)) {
-    std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", line.dir.c_str(),
+  // The data is read from its folder, which becomes the working directory; error.txt stays
+  // with the user when the data lies elsewhere.
+  std::error_code noStart;
+  const std::string start = fs::current_path(noStart).string();
+  DataPlaces places = FindDataPlaces(line.dir, start, InstalledDataFolder(SystemProgramPath()),
+                                     SystemStateFolder());
+  if (!places.errorFolder.empty()) SetErrorFileFolders(places.errorFolder, places.errorFallback);
+  UserFolder = places.errorFolder;
+  if (places.data != start && !SystemChangeDirectory(places.data)) {
+    std::fprintf(stderr, "copper-lantern: cannot enter %s: %s\n", places.data.c_str(),
                  std::strerror(errno));
     return BadCommandLineExitCode;
   }
+
+  if (line.check) return RunScriptCheck(stdout);
 
   // A data file that cannot be read ends the program here, whatever was running.
   try {

@@ -5,17 +5,23 @@
 #include <cstdio>
 
 #include "engine/music/music.h"
+#include "engine/picture_size.h"
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
+#include "shell/frame_output.h"
 #include "shell/frame_report.h"
 
 namespace {
 RecorderFrame currentFrame;  // the frame being drawn; read by the hook before the swap
 
-void TakeCurrentFrame() { RecorderTakeFrame(currentFrame); }
+void TakeCurrentFrame() {
+  FrameOutputPrepare();
+  RecorderTakeFrame(currentFrame);
+  FrameOutputRestore();
+}
 
 // What standard error hears about the run: one line rewritten about once a second, and a
 // summary with the slowest frame (reading it back included) at the end.
@@ -39,6 +45,7 @@ void ReportSummary(const Progress& progress, size_t done) {
   std::fprintf(stderr, "\n%zu frames in %.1f s (%.1f fps); slowest frame %d ms at clock %d ms\n",
                done, seconds, seconds > 0 ? double(done) / seconds : 0.0,
                int(progress.slowestMs), int(progress.slowestClock));
+  std::fprintf(stderr, "%s\n", PictureSummary(WindowPicture).c_str());
 }
 }  // namespace
 
@@ -46,7 +53,7 @@ bool RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
   RecorderPlan plan = request;
   plan.soundtrack = MusicFile;
   plan.soundtrackOffset = MusicOffset;
-  if (!RecorderOpen(plan, WindowWidth, WindowHeight)) return false;
+  if (!RecorderOpen(plan, WindowPicture.outerWidth, WindowPicture.outerHeight)) return false;
   // Shots alone need nothing after the last of them.
   int32_t end = MusicEndTime;
   if (plan.record.empty() && !plan.shots.empty())

@@ -89,17 +89,69 @@ void StartDecodingStartupPictures() {
   StartPictureDecoding(StartupPictureFiles(), int(workers));
 }
 
-void LoadProduction() {
+void CreateProductionSchedule() {
   for (int n = 1; n <= SceneCount; ++n) {
     const SceneInfo& scene = SceneTable[n - 1];
     Modules[n] = CreateSceneModule(scene.name, scene.start, scene.render, scene.update);
   }
   Timelines[1] = CreateTimeline("Timeline1", ProductionLength);
+}
+
+std::vector<std::string> ProductionPictureFiles() {
+  std::vector<std::string> files = StartupPictureFiles();
+  files.erase(files.begin());  // the loading picture is gone once the show plays
+  return files;
+}
+
+bool ReloadProductionPicture(const std::string& file, std::string* error) {
+  for (const CaptionGroup& group : CaptionGroups) {
+    for (int n = 1; n <= group.count; ++n) {
+      if (PlateFile(group, n) != file) continue;
+      TextureObject* plate = group.first[n - 1];
+      if (!ReplaceTexturePicture(plate, DecodePicture(file.c_str()), file, error)) return false;
+      SetAlpha(plate->image, 255);
+      CopyAlpha(plate->image, plate->image);
+      ReuploadTexture(plate);
+      return true;
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (file != FlareFiles[i]) continue;
+    TextureObject* flare = i == 0 ? FlareTexture : i == 1 ? FlareBigTexture : GlareTexture;
+    if (!ReplaceTexturePicture(flare, DecodePicture(file.c_str()), file, error)) return false;
+    ReuploadTexture(flare);
+    return true;
+  }
+  if (file == PeopleFile || file == PeopleMaskFile) {
+    // One texture holds both: the portrait's colours and the mask's blue as alpha.
+    DecodedPicture maskPicture = DecodePicture(PeopleMaskFile);
+    if (maskPicture.ioFailed || !maskPicture.decodable || maskPicture.header.height == 0) {
+      *error = maskPicture.ioFailed ? maskPicture.ioText : std::string(PeopleMaskFile) + ": Could not load Texture";
+      return false;
+    }
+    if (!ReplaceTexturePicture(PeopleTexture, DecodePicture(PeopleFile), PeopleFile, error)) return false;
+    TextureImage mask{int32_t(maskPicture.header.width), int32_t(maskPicture.header.height), 4,
+                      maskPicture.pixels.data()};
+    SetAlpha(PeopleTexture->image, 255);
+    CopyAlpha(PeopleTexture->image, mask);
+    ReuploadTexture(PeopleTexture);
+    return true;
+  }
+  *error = file + ": the production uses no such picture";
+  return false;
+}
+
+bool ReloadCheckerTexture(std::string* error) {
+  return RegenerateTexture(CheckerTexture, CheckerTextureFile, error);
+}
+
+void LoadProduction() {
+  CreateProductionSchedule();
   // The script names modules and timelines, so it comes after both.
   LoadScript("script.dlx");
   ShowProgress(0.1);
 
-  CheckerTexture = GenerateTexture("data/redcheckers.tex", CheckerSize, 3, false);
+  CheckerTexture = GenerateTexture(CheckerTextureFile, CheckerSize, 3, false);
   Particles150 = CreateParticleSystem(150);
   Particles400 = CreateParticleSystem(400);
   Particles200 = CreateParticleSystem(200);

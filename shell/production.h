@@ -11,5 +11,17 @@ std::vector<std::string> StartupPictureFiles();
 // picture.
 void StartDecodingStartupPictures();
 
+// The pictures the show uses while it plays, as named in the data folder.
+std::vector<std::string> ProductionPictureFiles();
+// The coder mode's reload: File decoded again into the texture it made at start-up, under the
+// same GL name (the portrait and its mask make one texture). False with Error, the text loading
+// would have ended with, and the old picture kept.
+bool ReloadProductionPicture(const std::string& file, std::string* error);
+// The same for the generated checker texture, data/redcheckers.tex.
+bool ReloadCheckerTexture(std::string* error);
+constexpr const char* CheckerTextureFile = "data/redcheckers.tex";
+
+// The scene modules and the empty timelines the script names (no GL needed).
+void CreateProductionSchedule();
 void LoadProduction();
 void FreeProduction();

@@ -3,11 +3,14 @@
 
 #include "engine/fx/overlay.h"
 #include "engine/music/music.h"
+#include "engine/picture_size.h"
 #include "engine/timeline/script.h"
 #include "engine/window.h"
 #include <cstdio>
+#include <string>
 
 #include "engine/timeline/timeline.h"
+#include "shell/command_line.h"
 #include "shell/config_dialog.h"
 #include "shell/dev_mode.h"
 #include "shell/frame.h"
@@ -15,14 +18,17 @@
 #include "shell/loading_screen.h"
 #include "shell/offline.h"
 #include "shell/production.h"
+#include "shell/screen_size.h"
 #include "shell/settings.h"
-
-namespace {
-constexpr int CaptureTextureSize = 1024;
-}
 
 int RunProduction(const StartupOptions& options) {
   if (options.showDialog) RunConfigDialog();
+  // A size the GL driver cannot draw is refused before any window opens.
+  std::string sizeError;
+  if (!CheckScreenSize(&sizeError)) {
+    std::fprintf(stderr, "copper-lantern: %s\n", sizeError.c_str());
+    return BadCommandLineExitCode;
+  }
   // The pictures decode on the other cores while the window and context are made.
   StartDecodingStartupPictures();
   CreateGLWindow("Copper Lantern", ScreenWidth, ScreenHeight, ColorBits, Fullscreen);
@@ -42,13 +48,13 @@ int RunProduction(const StartupOptions& options) {
   }
   ShowProgress(1.0);
   FreeLoadingScreen();
-  InitRenderPipeline(CaptureTextureSize);
+  InitRenderPipeline(PictureCaptureSide());
   InitOverlayFX();
   EnableSpectrum();
 
   void (*pass)() = RunFramePass;
   if (options.dev) {
-    DevModeBegin();
+    DevModeBegin(options.offline != nullptr);
     pass = RunDevFramePass;
   }
   bool played = true;

@@ -12,7 +12,8 @@ struct StartupOptions {
   bool report = false;                // per-scene frame statistics on standard output
 };
 
-// Runs everything from the dialog to the teardown and returns the exit code: 0, or 1 when
-// an offline output failed. The process is meant to end right after: the sound device, silent
-// by then, is left for its exit to close.
+// Runs everything from the dialog to the teardown and returns the exit code: 0, 1 when an
+// offline output failed, or 2 (before any window opens) for a size the GL driver cannot draw.
+// The process is meant to end right after: the sound device, silent by then, is left for its
+// exit to close.
 int RunProduction(const StartupOptions& options);

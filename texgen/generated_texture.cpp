@@ -47,6 +47,28 @@ GeneratedTexture* GenerateTexture(const char* fileName, int32_t size, int32_t co
   return texture;
 }
 
+bool RegenerateTexture(GeneratedTexture* texture, const char* fileName, std::string* error) {
+  std::vector<uint8_t> pixels;
+  try {
+    loadTexFile(pixels, fileName, texture->image.width, texture->image.height, true);
+  } catch (const IoError& failure) {
+    *error = IoErrorFor(fileName, failure).what();
+    return false;
+  }
+  texture->pixelCopy = std::move(pixels);
+  texture->image.pixels = texture->pixelCopy.data();
+  const TextureImage& image = texture->image;
+  glBindTexture(GL_TEXTURE_2D, texture->glName);
+  if (texture->mipmapped)
+    gluBuild2DMipmaps(GL_TEXTURE_2D, image.components, image.width, image.height, BgraFormat,
+                      GL_UNSIGNED_BYTE, image.pixels);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, image.components, image.width, image.height, 0, BgraFormat,
+                 GL_UNSIGNED_BYTE, image.pixels);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return true;
+}
+
 void FreeGeneratedTexture(GeneratedTexture* texture) {
   if (!texture) return;
   // Name 0 (a half-built object) is silently ignored by GL.

@@ -5,6 +5,7 @@
 // context.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image/texture.h"
@@ -21,6 +22,10 @@ struct GeneratedTexture {
 // refused one, throws IoError; the half-built object is freed on the way out.
 GeneratedTexture* GenerateTexture(const char* fileName, int32_t size, int32_t components,
                                   bool mipmapped);
+
+// The coder mode's reload: replays fileName again and uploads it under the texture's own GL
+// name. False with Error (the IoError's text, naming the file) and the texture untouched.
+bool RegenerateTexture(GeneratedTexture* texture, const char* fileName, std::string* error);
 
 // Deletes the GL texture and releases the object with its pixel copy. Accepts null.
 void FreeGeneratedTexture(GeneratedTexture* texture);

@@ -1,6 +1,6 @@
 // Decode throughput of one 512 x 512 colour picture as HWL, beside libpng and stb_image
 // decoding it as PNG and libjpeg-turbo decoding it as JPEG at quality 90, all from memory in
-// the same run; plus HWL encode throughput. The picture is the astronaut photo that
+// the same run; plus HWL encode throughput, and the time the tool takes to choose settings. The picture is the astronaut photo that
 // scikit-image installs (python3-skimage), or a generated one where that is missing.
 // The allocator keeps freed memory as the production configures it at start-up, so decoding
 // picture after picture reuses its working planes instead of faulting them in afresh.
@@ -18,6 +18,7 @@
 
 #include "image/hwl_decode.h"
 #include "image/hwl_encode.h"
+#include "tools/hwl/settings_search.h"
 
 namespace {
 constexpr const char* PhotoPath = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
@@ -209,6 +210,29 @@ void EncodeHwl(benchmark::State& state, const HwlEncoderSettings& settings) {
 
 void BM_HwlEncodeProduction(benchmark::State& state) { EncodeHwl(state, ProductionSettings()); }
 void BM_HwlEncodeDefault(benchmark::State& state) { EncodeHwl(state, DefaultSettings()); }
+
+// What `hwl encode in.png out.hwl` does with no settings given: the smallest file at 40 dB,
+// the levels searched at once on threads, or (Sequential) all in one pass.
+void ChooseSettings(benchmark::State& state, bool sequential) {
+  RgbPicture picture;
+  picture.width = picture.height = Side;
+  picture.rgb = Source().rgb;
+  const SearchSpace space = DefaultSearchSpace(Side, Side, false);
+  EncodeResult result;
+  for (auto _ : state) {
+    if (sequential) {
+      SearchSmallestFile(picture, 40, space, &result);
+    } else {
+      SearchSmallestFileByLevels(picture, 40, space, &result);
+    }
+  }
+  Report(state, result.file.size());
+}
+
+void BM_HwlEncodeChosenSettings(benchmark::State& state) { ChooseSettings(state, false); }
+void BM_HwlEncodeChosenSettingsSequential(benchmark::State& state) {
+  ChooseSettings(state, true);
+}
 }  // namespace
 
 BENCHMARK(BM_HwlDecodeProduction)->Unit(benchmark::kMillisecond);
@@ -218,6 +242,8 @@ BENCHMARK(BM_StbPngDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegTurboDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HwlEncodeProduction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HwlEncodeDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HwlEncodeChosenSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HwlEncodeChosenSettingsSequential)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);

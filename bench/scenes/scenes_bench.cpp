@@ -1,17 +1,21 @@
 // Frames of all eleven scenes as the show plays them: the production's own script and
 // timeline, each scene over its whole window in playing order at 60 frames a second of clock,
-// on the offscreen software GL at the smallest usual size and the largest the dialog offers.
+// on the offscreen software GL at the smallest usual size, the largest the dialog offers and the
+// 4:3 pictures of full-HD and 4K screens (1440x1080, 2880x2160), or at the sizes that
+// --size=WxH[,WxH...] names (before Google Benchmark's own options).
 // One frame is one pass of the frame loop (BeginFrame, dispatch, the swap with its finish,
 // update); the tick count follows the clock, as in an offline run.
 //
 // Columns: fps is frames per second of wall time; median_ms, p99_ms and slowest_ms are single
 // frames; cpu_ms is the processor time of the whole process per frame, the renderer's threads
 // included: what a frame costs however busy the machine is. The overlay path is the automatic
-// choice unless --overlay=gl or --overlay=cpu comes first on the command line.
+// choice unless --overlay=gl or --overlay=cpu is on the command line. Each row's label gives the
+// size with its picture, scale k and capture side S.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -19,6 +23,7 @@
 
 #include "bench/support/scene_stage.h"
 #include "engine/frame_state.h"
+#include "engine/picture_size.h"
 #include "engine/fx/overlay_path.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
@@ -78,22 +83,51 @@ void SceneWindow(benchmark::State& state, int width, int height, SceneSpan span)
   state.counters["slowest_ms"] = Percentile(frameMs, 1.0);
   state.counters["cpu_ms"] = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / frames;
   state.counters["frames"] = frames;
+  state.SetLabel(PictureSummary(WindowPicture));
+}
+
+struct Size { int width, height; };
+
+// "640x480,1440x1080": false on anything else.
+bool ParseSizes(const std::string& text, std::vector<Size>* sizes) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    Size size = {};
+    char tail = 0;
+    if (std::sscanf(text.substr(at, end - at).c_str(), "%dx%d%c", &size.width, &size.height,
+                    &tail) != 2 || size.width < 64 || size.height < 64)
+      return false;
+    sizes->push_back(size);
+    at = end + 1;
+  }
+  return !sizes->empty();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strncmp(argv[1], "--overlay=", 10) == 0) {
-    const std::string path = argv[1] + 10;
-    OverlayRequest = path == "gl" ? OverlayChoice::Gl
-                     : path == "cpu" ? OverlayChoice::Cpu
-                                     : OverlayChoice::Auto;
-    argv[1] = argv[0];
-    ++argv;
-    --argc;
+  std::vector<Size> sizes;
+  // Our own options come out of the list; the rest is Google Benchmark's.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--overlay=", 10) == 0) {
+      const std::string path = argv[i] + 10;
+      OverlayRequest = path == "gl" ? OverlayChoice::Gl
+                       : path == "cpu" ? OverlayChoice::Cpu
+                                       : OverlayChoice::Auto;
+    } else if (std::strncmp(argv[i], "--size=", 7) == 0) {
+      if (!ParseSizes(argv[i] + 7, &sizes)) {
+        std::fprintf(stderr, "--size wants WxH[,WxH...], not \"%s\"\n", argv[i] + 7);
+        return 2;
+      }
+    } else {
+      argv[kept++] = argv[i];
+    }
   }
+  argc = kept;
+  if (sizes.empty()) sizes = {{640, 480}, {1024, 768}, {1440, 1080}, {2880, 2160}};
   if (!EnterProductionFolder()) return 1;
-  struct Size { int width, height; };
-  const Size sizes[] = {{640, 480}, {1024, 768}};
   for (const Size& size : sizes)
     for (const SceneSpan& span : Scenes) {
       const std::string name = std::string(span.name) + "/" + std::to_string(size.width) + "x" +

@@ -10,6 +10,7 @@
 #include "engine/frame_state.h"
 #include "engine/fx/overlay.h"
 #include "engine/fx/render_pipeline.h"
+#include "engine/picture_size.h"
 #include "engine/timeline/timeline.h"
 #include "engine/window.h"
 #include "platform/platform.h"
@@ -17,7 +18,6 @@
 #include "shell/production.h"
 
 namespace {
-constexpr int CaptureTextureSize = 1024;
 bool open = false;
 }  // namespace
 
@@ -31,18 +31,18 @@ bool EnterProductionFolder() {
 }
 
 void UseProductionWindow(int width, int height) {
-  if (open && WindowWidth == width && WindowHeight == height) return;
+  if (open && WindowPicture.outerWidth == width && WindowPicture.outerHeight == height) return;
   CloseProductionWindow();
   PlatformUseOffscreen();
   CreateGLWindow("bench", width, height, 32, false);
-  glViewport(0, 0, width, height);
+  glViewport(0, 0, WindowWidth, WindowHeight);
   // What the loading screen leaves for the first scene.
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(1, 1, 1, 1);
   LoadProduction();
-  InitRenderPipeline(CaptureTextureSize);
+  InitRenderPipeline(PictureCaptureSide());
   InitOverlayFX();
   open = true;
 }

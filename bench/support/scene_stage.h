@@ -14,7 +14,7 @@ struct SceneSpan {
 // working directory; false (with a message on standard error) when it is missing.
 bool EnterProductionFolder();
 // One window at a time with the whole production loaded into it; register sizes in order so
-// this happens once per size.
+// this happens once per size. Above 1024 a side the scenes draw the 4:3 picture inside it.
 void UseProductionWindow(int width, int height);
 // Frees the production and the window, if one is open.
 void CloseProductionWindow();

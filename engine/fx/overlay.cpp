@@ -9,6 +9,7 @@
 
 #include "engine/fatal_error.h"
 #include "engine/fx/overlay_cpu.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 
 OverlayFX* MainFX = nullptr;
@@ -49,7 +50,9 @@ void EndBlur() {
 Real AlphaStep(float alpha, int32_t layers) { return layers > 0 ? Real(alpha) / layers : 0; }
 
 // How far layer i's texture window is shrunk on every side, in texture units.
-Real LayerInset(float spread, int32_t layer) { return Real(spread) * layer / 100; }
+Real LayerInset(float spread, int32_t layer) {
+  return Real(spread) * layer / 100 * CaptureInsetScale();
+}
 
 // One layer: the capture's window shrunk by d on every side, its corners top-left,
 // bottom-left, bottom-right, top-right paired with the given vertices.
@@ -159,8 +162,10 @@ void RotoZoomBlur(OverlayFX*, int32_t layers, float spread, float angleStep, flo
 void DirectionalBlur(OverlayFX*, int32_t layers, float spread, float alpha, float dx,
                      float dy) {
   const Real w = WindowWidth, h = WindowHeight;
-  const Real sx = layers > 0 ? Real(dx) / layers : 0;
-  const Real sy = layers > 0 ? Real(dy) / layers : 0;
+  // The shift is in pixels of the 640 x 480 look: k times as many in a larger picture.
+  const Real k = PictureScale();
+  const Real sx = layers > 0 ? Real(dx) * k / layers : 0;
+  const Real sy = layers > 0 ? Real(dy) * k / layers : 0;
   const Real step = AlphaStep(alpha, layers);
   Real a = alpha;
   Real ox = sx, oy = sy;

@@ -27,6 +27,6 @@ void ZoomBlur(OverlayFX* fx, int32_t layers, float spread, float alpha);
 // the turns accumulate in the modelview matrix.
 void RotoZoomBlur(OverlayFX* fx, int32_t layers, float spread, float angleStep, float alpha);
 // Layer i is also shifted by (i * dx / layers, i * dy / layers) pixels, the last one by
-// (dx, dy); y runs downwards.
+// (dx, dy); y runs downwards. The pixels are the 640 x 480 look's: k times as many at scale k.
 void DirectionalBlur(OverlayFX* fx, int32_t layers, float spread, float alpha, float dx,
                      float dy);

@@ -3,10 +3,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/fx/overlay_cpu.h"
 #include "engine/fx/overlay_path.h"
+#include "engine/picture_size.h"
 #include "engine/window.h"
 
 namespace {
@@ -17,6 +19,23 @@ bool PipelineReady = false;
 int32_t CaptureSize = 0;
 RenderTarget* CaptureTarget = nullptr;
 RenderPipeline* MainPipeline = nullptr;
+
+namespace {
+// GL 1.2 names, missing from the GL 1.1 header some systems ship.
+constexpr GLenum AliasedPointSizeRange = 0x846D, AliasedLineWidthRange = 0x846E;
+
+// Outlines and points round(k) wide, so a larger picture's lines cover what 1-pixel lines cover
+// at 640 x 480; within what the driver draws. At k = 1 GL's own 1 stays untouched.
+void SetPictureLineWidths() {
+  if (PictureScale() == 1) return;
+  const float width = float(PictureLineWidth(PictureScale()));
+  GLfloat lines[2] = {1, 1}, points[2] = {1, 1};
+  glGetFloatv(AliasedLineWidthRange, lines);
+  glGetFloatv(AliasedPointSizeRange, points);
+  glLineWidth(std::clamp(width, lines[0], lines[1]));
+  glPointSize(std::clamp(width, points[0], points[1]));
+}
+}  // namespace
 
 void InitRenderPipeline(int32_t size) {
   MainPipeline = new RenderPipeline{};
@@ -32,6 +51,7 @@ void InitRenderPipeline(int32_t size) {
   glBindTexture(GL_TEXTURE_2D, 0);
   ChooseOverlayPath();
   if (OverlayOnCpu) InitCpuOverlay();
+  SetPictureLineWidths();
 }
 
 void DoneRenderPipeline() {
@@ -41,6 +61,10 @@ void DoneRenderPipeline() {
   CaptureTarget = nullptr;
   delete MainPipeline;
   MainPipeline = nullptr;
+}
+
+long double CaptureInsetScale() {
+  return (long double)PlainCaptureSide * PictureScale() / CaptureSize;
 }
 
 float CaptureU() { return float((long double)WindowWidth / CaptureSize); }

@@ -28,6 +28,11 @@ void CaptureAndRedraw(RenderPipeline* pipeline);
 // with the orthographic projection CaptureAndRedraw loads; leaves the texture bound.
 void DrawCaptureQuad(uint32_t texture);
 
+// What a blur's inset of spread * i / 100 texture units is multiplied by: 1024 k / S, so the
+// layers cut the same share of the picture at every scale k and capture side S (exactly 1 at
+// the sizes up to 1024 a side).
+long double CaptureInsetScale();
+
 // The part of the capture texture that holds the window: u = W / S across, v = H / S up.
 float CaptureU();
 float CaptureV();

@@ -6,12 +6,15 @@
 
 // Opens MusicFile at MusicOffset and starts playing it, on the sound device when Enabled,
 // otherwise on the silent output that keeps the same clock. A MusicEndTime of 0 becomes the
-// stream's length. Failures are fatal under "FMOD" with the sound layer's text for them.
+// stream's length. Failures are fatal under "FMOD" with the sound layer's text for them (and
+// the same text on standard error).
 void StartMusic(bool enabled);
 // Switches spectrum analysis on for the stream that is playing (without one it does nothing).
 void EnableSpectrum();
 // The play position in milliseconds: 0 without a stream, otherwise growing with real time,
-// smoothly and never falling. It keeps counting when the music loops at its end.
+// smoothly and never falling. It keeps counting when the music loops at its end. A stream that
+// cannot be read on from a point fails there as at the start ("Error loading file") once the
+// position reaches that point; here, or in ReadSpectrum where the virtual output decodes.
 int32_t ReadDemoClock();
 // 512 magnitudes of the last 1024 frames heard at the position ReadDemoClock last returned
 // (so a frame's spectrum belongs to its DemoClock). All zero without a stream or analysis.
@@ -41,3 +44,7 @@ void PauseMusic(bool paused);
 
 // Milliseconds of one pass through the open stream (before it loops); 0 without a stream.
 int32_t MusicStreamLength();
+// The coder mode's reload of the soundtrack: MusicFile is opened again at MusicOffset on the
+// output playing now and continues at Ms, held when Paused, with the spectrum as it was.
+// Returns a MusicError code; on a failure the stream that was playing plays on untouched.
+int ReopenMusic(int32_t ms, bool paused);

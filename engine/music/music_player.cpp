@@ -13,11 +13,25 @@ namespace {
 // How often the decode thread looks at the play position; far below the 800 ms it keeps.
 constexpr std::chrono::milliseconds DecodePoll(10);
 
+// Keeps the first failure since the watch started.
+void NoteFailure(MusicPlayer* player, int64_t frame) {
+  if (player->failedFrame.load() >= 0) return;
+  player->failedCode.store(player->source.error);
+  player->failedFrame.store(frame);
+}
+
+void StartFailureWatch(MusicPlayer* player) {
+  player->failedFrame.store(-1);
+  player->failedCode.store(MusicErrorNone);
+}
+
 // Decodes whole chunks until frame Target is in the ring. Chunks are always the same size
 // from frame 0 on, so the stream comes out identical on every output.
 void DecodeUntil(MusicPlayer* player, int64_t target) {
   while (player->decoded < target) {
+    int failures = player->source.failures;
     MusicSourceRead(&player->source, player->chunk.data(), MusicDecodeFrames);
+    if (player->source.failures != failures) NoteFailure(player, player->decoded);
     std::lock_guard<std::mutex> guard(player->lock);
     MusicRingWrite(&player->ring, player->chunk.data(), MusicDecodeFrames);
     player->decoded += MusicDecodeFrames;
@@ -72,7 +86,10 @@ int32_t MsAt(int64_t frame) {
 void DecodeForVirtual(MusicPlayer* player, int64_t frame) {
   int64_t first = std::max<int64_t>(0, frame - SpectrumWindowFrames);
   if (first < MusicRingOldest(&player->ring)) {
+    StartFailureWatch(player);
+    int failures = player->source.failures;
     MusicSourceRewind(&player->source);
+    if (player->source.failures != failures) NoteFailure(player, 0);
     MusicRingReset(&player->ring);
     player->decoded = 0;
   }
@@ -163,7 +180,12 @@ void MusicPlayerSeek(MusicPlayer* player, int32_t ms) {
   int64_t frame = SeekFrameAt(ms);
   // Decoding starts a spectrum window early, so the first spectrum after the seek is whole.
   int64_t from = std::max<int64_t>(0, frame - SpectrumWindowFrames);
-  if (player->streamOpen) MusicSourceSeek(&player->source, from);
+  StartFailureWatch(player);
+  if (player->streamOpen) {
+    int failures = player->source.failures;
+    MusicSourceSeek(&player->source, from);
+    if (player->source.failures != failures) NoteFailure(player, from);
+  }
   {
     std::lock_guard<std::mutex> guard(player->lock);
     if (player->streamOpen) MusicRingResetAt(&player->ring, from);
@@ -194,6 +216,12 @@ void MusicPlayerPause(MusicPlayer* player, bool paused) {
     player->paused = false;
   }
   MusicPlayerSeek(player, ms);
+}
+
+int MusicPlayerStreamFailure(const MusicPlayer* player) {
+  int64_t at = player->failedFrame.load();
+  if (at < 0 || FrameAt(player->clockMs) < at) return MusicErrorNone;
+  return player->failedCode.load();
 }
 
 void MusicPlayerSetVirtualPosition(MusicPlayer* player, int32_t ms) { player->virtualMs = ms; }

@@ -12,6 +12,7 @@
 // the frames it needs are decoded on the spot, always from the start of the stream in the same
 // steps, so every output holds the same frame under the same number.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -55,6 +56,11 @@ struct MusicPlayer {
   // Written only by whoever decodes: the decode thread, or the main thread when virtual.
   int64_t decoded = 0;
   std::vector<float> chunk;
+  // Where the stream failed (the first frame of the chunk that came out short) and the
+  // failure's MusicError code; -1 while the stream holds. Written by whoever decodes, read by
+  // the main thread; a seek or a rewind starts the watch over.
+  std::atomic<int64_t> failedFrame{-1};
+  std::atomic<int> failedCode{0};
 
   std::thread decoder;
   std::mutex wakeLock;          // guards quit
@@ -87,6 +93,10 @@ void MusicPlayerSeek(MusicPlayer* player, int32_t ms);
 // position. The virtual output's position is the caller's, so there it changes nothing.
 void MusicPlayerPause(MusicPlayer* player, bool paused);
 void MusicPlayerSetVirtualPosition(MusicPlayer* player, int32_t ms);
+// The MusicError code of a stream failure the play position of the latest clock reading has
+// reached (frames from there on could not be read and would play as silence), else
+// MusicErrorNone.
+int MusicPlayerStreamFailure(const MusicPlayer* player);
 // The spectrum at the latest clock reading (all zero until analysis is switched on).
 void MusicPlayerReadSpectrum(MusicPlayer* player, float* dest);
 // Stops the device and the decode thread and frees everything; accepts any state Init, Open

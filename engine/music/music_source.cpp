@@ -15,6 +15,12 @@
 namespace {
 // Frames decoded per call into the file; small enough that a chunk of a wide file stays small.
 constexpr int ChunkFrames = 1024;
+// Reads in a row that give nothing before the decoder counts as stuck at this position.
+constexpr int MaxIdleReads = 3;
+// A stream may end this fraction of its announced length early without a failure: libsndfile
+// estimates the length of an MP3 without a length header from its size and bit rate, and
+// overshoots by up to a few tenths of a percent (154 ms of a 102 s file).
+constexpr int64_t EstimateSlack = 100;
 // libsamplerate converts within this factor either way.
 constexpr double MaxRateRatio = 256.0;
 
@@ -80,12 +86,47 @@ SNDFILE* OpenDecoder(MusicSource* source, SF_INFO* format) {
   return sf_open_virtual(&io, SFM_READ, format, source);
 }
 
-// Back to the file's first frame; when the decoder cannot go back, the pass plays as silence
-// and the next pass end tries again.
+// Back to the file's first frame. A decoder that a failed seek left unable to go back (FLAC
+// past a cut) is opened afresh; when that fails too, the pass plays as silence and the next
+// pass end tries again.
 void RestartPass(MusicSource* source) {
   source->passPos = 0;
+  if (source->file && sf_seek(source->file, 0, SEEK_SET) != 0) {
+    sf_close(source->file);
+    SF_INFO format;
+    source->file = OpenDecoder(source, &format);
+  }
   source->padding = !source->file || sf_seek(source->file, 0, SEEK_SET) != 0;
-  if (source->padding) source->error = MusicErrorFileBad;
+  if (source->padding) {
+    source->error = MusicErrorFileBad;
+    ++source->failures;
+  }
+}
+
+// Reads Want frames of the file at the pass position into raw; fewer only when the decoder
+// gives up for good. A decoder may end a read early and still have more: libsndfile's Opus
+// reader stops at a page whose granule position falls short of its packets' samples (ffmpeg
+// writes such pages when its input's timestamps jump), drops that page's last packet (20 ms)
+// and reads on from the next page. One that has reached its own end that way, before the end
+// the file announced, comes back with a seek to the frame it owes.
+int ReadChunk(MusicSource* source, int want) {
+  int got = 0;
+  int idle = 0;
+  bool sought = false;
+  while (got < want) {
+    float* into = source->raw.data() + size_t(got) * size_t(source->fileChannels);
+    sf_count_t n = sf_readf_float(source->file, into, want - got);
+    if (n > 0) {
+      got += int(n);
+      idle = 0;
+      continue;
+    }
+    if (++idle < MaxIdleReads) continue;
+    if (sought || sf_seek(source->file, source->passPos + got, SEEK_SET) < 0) break;
+    sought = true;
+    idle = 0;
+  }
+  return got;
 }
 
 // The endless stream at the file's own rate: Frames stereo frames into Dest.
@@ -101,13 +142,16 @@ void ReadFileFrames(MusicSource* source, float* dest, int frames) {
                                       source->fileFrames - source->passPos}));
     int got = 0;
     if (!source->padding) {
-      sf_count_t n = sf_readf_float(source->file, source->raw.data(), want);
-      got = int(std::max<sf_count_t>(0, n));
+      got = ReadChunk(source, want);
       ToStereo(source->raw.data(), source->fileChannels, got, dest + 2 * done);
       if (got < want) {
-        // Short of what the file announced: truncated or unreadable from here on.
+        // Short of what the file announced: truncated or unreadable from here on, unless the
+        // stream ends within the last hundredth, where an estimated length may overshoot.
         source->padding = true;
-        source->error = MusicErrorFileBad;
+        if (source->fileFrames - (source->passPos + got) > source->fileFrames / EstimateSlack) {
+          source->error = MusicErrorFileBad;
+          ++source->failures;
+        }
       }
     }
     std::fill(dest + 2 * (done + got), dest + 2 * (done + want), 0.0f);
@@ -189,6 +233,7 @@ void MusicSourceRead(MusicSource* source, float* dest, int frames) {
   got = std::max(0L, got);
   if (got < frames) {
     source->error = MusicErrorFileBad;
+    ++source->failures;
     std::fill(dest + 2 * got, dest + 2 * frames, 0.0f);
   }
 }
@@ -209,7 +254,10 @@ void MusicSourceSeek(MusicSource* source, int64_t frame) {
   filePos %= source->fileFrames;
   source->passPos = filePos;
   source->padding = sf_seek(source->file, filePos, SEEK_SET) < 0;
-  if (source->padding) source->error = MusicErrorFileBad;
+  if (source->padding) {
+    source->error = MusicErrorFileBad;
+    ++source->failures;
+  }
   if (source->resampler) src_reset(source->resampler);
 }
 

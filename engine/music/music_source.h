@@ -3,9 +3,13 @@
 // A source decodes the file piece by piece (never the whole file up front), starting at a byte
 // offset inside it, converts whatever the file holds to the output format (mono doubled, the
 // first two channels of anything wider, other rates resampled) and starts over at the end, so
-// reading never runs out. A stretch that cannot be read plays as silence up to the length the
-// file announced, which keeps every later frame where it belongs; the next pass tries the file
-// again from its start.
+// reading never runs out. A read that comes back short before the end the file announced is
+// tried again (and once more after a seek to where it stopped); a stretch that still cannot be
+// read is a failure (short of the last hundredth of the pass, where an estimated length may
+// overshoot the stream), counted in the record, and comes out as silence up to the announced
+// length, which keeps every later frame where it belongs; the next pass tries the file again
+// from its start. The player ends the show where a failure begins: the silence is never
+// heard as music.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -29,6 +33,7 @@ struct MusicSource {
   int64_t passPos = 0;     // frames of this pass handed on so far
   bool padding = false;    // a read failed: silence until the pass ends
   int error = 0;           // the last failure met while reading (MusicErrorFileBad), else 0
+  int failures = 0;        // failures met so far: a reader sees a new one by the count
   SRC_STATE_tag* resampler = nullptr;  // only when fileRate differs from MusicRate
   std::vector<float> raw;      // one chunk as the file holds it
   std::vector<float> stereo;   // one chunk converted to stereo, at fileRate

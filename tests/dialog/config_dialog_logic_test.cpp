@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/config_dialog_logic.h"
+#include "shell/screen_size.h"
 #include "shell/settings.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,23 @@ TEST(ConfigDialog, StartsFromTheSettingsWithTheResolutionsInOrderAnd640Selected)
     EXPECT_EQ(DialogSelectedIndex(dialog, ConfigResolutionList), 0);
     EXPECT_FALSE(dialog.ended);
   }
+}
+
+TEST(ConfigDialog, AMeasuredDisplayAddsItsOwnSizeAsTheFourthEntry) {
+  Apply(Defaults);
+  DesktopWidth = 1440;
+  DesktopHeight = 1080;
+  DialogState dialog = CreateDialogState(ConfigDialogTemplate);
+  ConfigDialogProc(&dialog, DialogMessage::Init, 0, 0);
+  EXPECT_EQ(dialog.items[ListIndex()],
+            (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768",
+                                      "Desktop (1440 x 1080)"}));
+  EXPECT_EQ(DialogSelectedIndex(dialog, ConfigResolutionList), 0);
+  RunSteps(&dialog, {Pick(3), Cmd(ConfigGoButton)});
+  EXPECT_EQ(ScreenWidth, 1440);
+  EXPECT_EQ(ScreenHeight, 1080);
+  DesktopWidth = DesktopHeight = 0;
+  Apply(Defaults);
 }
 
 TEST(ConfigDialog, ActionSequencesWriteTheSettings) {

@@ -1,6 +1,7 @@
 // Full screen on a real X server: Xvfb with one 1280x1024 screen. The production draws at its
 // own 640x480, and the screen shows that picture scaled twice between black bars, read back
-// from the X server itself; the screen keeps its mode through every way the program ends.
+// from the X server itself; the screen keeps its mode through every way the program ends. On a
+// 1920x1080 screen the display's own size is shown pixel for pixel.
 #include <GL/gl.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +18,9 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/picture_size.h"
 #include "engine/window.h"
 #include "tests/support/offline_shots.h"
 
@@ -163,6 +166,71 @@ TEST_F(OnXvfb, FullScreenScalesTheChosenSizeToTheDisplayWithBars) {
   DestroyGLWindow();
   EXPECT_EQ(GrabScreen(server, folder / "after.png").width, ScreenWidth)
       << "the screen kept its size";
+}
+
+// The display's own size on a 1920x1080 screen: a 1440x1080 picture drawn at that size and
+// shown pixel for pixel between two 240-pixel bars.
+TEST_F(OnXvfb, TheDesktopSizeIsShownPixelForPixelBetweenBars) {
+  constexpr int Wide = 1920, High = 1080, Picture = 1440, Bar = 240;
+  Start(Wide, High);
+  if (HasFatalFailure() || IsSkipped()) return;
+  int displayWidth = 0, displayHeight = 0, width = 0, height = 0;
+  ASSERT_TRUE(PlatformDesktopSize(&displayWidth, &displayHeight));
+  EXPECT_EQ(displayWidth, Wide);
+  EXPECT_EQ(displayHeight, High);
+  PictureLargest43(displayWidth, displayHeight, &width, &height);
+  ASSERT_EQ(width, Picture);
+  ASSERT_EQ(height, High);
+  WindowChangesMode = false;
+  ASSERT_TRUE(CreateGLWindow("Copper Lantern", width, height, 32, true));
+  EXPECT_EQ(WindowWidth, Picture);
+  EXPECT_EQ(WindowHeight, High);
+
+  // Every pixel of the frame different from its neighbours: any filtering or offset shows.
+  std::vector<uint8_t> frame(size_t(Picture) * High * 3);
+  for (int y = 0; y < High; ++y)
+    for (int x = 0; x < Picture; ++x) {
+      uint8_t* p = &frame[(size_t(y) * Picture + x) * 3];
+      p[0] = uint8_t(x * 7 + y);
+      p[1] = uint8_t(y * 5 + x / 3);
+      p[2] = uint8_t((x ^ y) * 3);
+    }
+  // A loaded machine may show the window late: the frame is presented again until the screen
+  // holds it, for up to ten tries.
+  int wrong = -1, barsLit = -1;
+  for (int attempt = 0; attempt < 10 && (wrong != 0 || barsLit != 0); ++attempt) {
+    glViewport(0, 0, Picture, High);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, Picture, 0, High, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(Picture, High, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    SwapGLWindow();
+    std::this_thread::sleep_for(300ms);
+
+    ShotImage screen = GrabScreen(server, folder / "desktop.png", Wide, High);
+    ASSERT_EQ(screen.width, Wide);
+    ASSERT_EQ(screen.height, High);
+    wrong = barsLit = 0;
+    for (int y = 0; y < High; ++y) {
+      for (int x = 0; x < Wide; ++x) {
+        const uint8_t* s = screen.At(x, y);
+        if (x < Bar || x >= Bar + Picture) {
+          barsLit += s[0] != 0 || s[1] != 0 || s[2] != 0;
+          continue;
+        }
+        // The frame's row 0 is its bottom row; the screen's row 0 its top.
+        const uint8_t* f = &frame[(size_t(High - 1 - y) * Picture + (x - Bar)) * 3];
+        wrong += s[0] != f[0] || s[1] != f[1] || s[2] != f[2];
+      }
+    }
+  }
+  EXPECT_EQ(barsLit, 0) << "the bars are black";
+  EXPECT_EQ(wrong, 0) << "the picture's pixels are the frame's own";
+  DestroyGLWindow();
 }
 
 TEST_F(OnXvfb, TheModeSwitchLeavesTheScreenAsItWasOnEveryExit) {

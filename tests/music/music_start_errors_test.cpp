@@ -1,5 +1,6 @@
 // A music file or output that cannot be played ends the program at start-up under "FMOD" with
-// the sound library's own text, and the failing step is the first one in start-up order.
+// the sound library's own text (in error.txt and on standard error), and the failing step is
+// the first one in start-up order.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -70,7 +71,8 @@ TEST_F(InTempDir, FailuresEndTheProgramWithTheSoundLibrarysText) {
           setenv("SDL_AUDIODRIVER", row.driver ? row.driver : "dummy", 1);
           row.start();
         },
-        ::testing::ExitedWithCode(FatalErrorExitCode), "")
+        ::testing::ExitedWithCode(FatalErrorExitCode),
+        std::string("copper-lantern: FMOD: ") + row.file + ": " + row.message + "\n")
         << row.name;
     EXPECT_EQ(ReadFile("error.txt"),
               std::string("Sorry, but the following module had something to say:\r\n\r\n"

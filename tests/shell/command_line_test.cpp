@@ -48,12 +48,35 @@ TEST(CommandLine, DisplayOptionsSetTheSettingsAndSkipTheDialog) {
   EXPECT_EQ(line.dir, "demo");
 }
 
+TEST(CommandLine, SizesAboveTheOldCapAndTheDesktopAreAccepted) {
+  struct Row { std::vector<std::string> args; int width, height; bool desktop; int supersample; };
+  const Row rows[] = {
+      {{"--size", "1920x1080"}, 1920, 1080, false, 1},
+      {{"--size", "3840x2160", "--record", "v.mp4", "--supersample", "2"}, 3840, 2160, false, 2},
+      {{"--size", "desktop"}, 640, 480, true, 1},
+  };
+  for (const Row& row : rows) {
+    SetDefaultSettings();
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(row.args, &line, &error)) << error;
+    EXPECT_FALSE(line.showDialog);
+    EXPECT_EQ(ScreenWidth, row.width) << row.args[1];
+    EXPECT_EQ(ScreenHeight, row.height) << row.args[1];
+    EXPECT_EQ(line.desktopSize, row.desktop) << row.args[1];
+    EXPECT_EQ(line.supersample, row.supersample) << row.args[1];
+  }
+}
+
 TEST(CommandLine, BadLinesAreRefusedWithAReason) {
   struct Row { std::vector<std::string> args; const char* reason; };
   const Row rows[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--size", "0x0"}, "--size wants WxH"},
-      {{"--size", "1025x768"}, "--size wants WxH"},
+      {{"--size", "63x768"}, "--size wants WxH"},
+      {{"--size", "desk"}, "--size wants WxH with each side at least 64, or desktop"},
+      {{"--supersample", "5", "--record", "v.mp4"}, "--supersample wants 1, 2, 3 or 4"},
+      {{"--supersample", "2"}, "--supersample needs --record or --shots"},
       {{"--size", "640"}, "--size wants WxH"},
       {{"--bits", "24"}, "--bits wants 16 or 32"},
       {{"--bits"}, "needs a value"},

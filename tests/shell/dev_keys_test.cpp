@@ -98,3 +98,35 @@ TEST(DevKeys, ALoopingShowGoesBackToTheSceneStartOncePastItsEnd) {
     }
   }
 }
+
+TEST(DevKeys, FrameStepsMoveOneSixtiethOfASecondWhilePaused) {
+  struct Row {
+    const char* what;
+    int key;
+    int32_t clock;
+    bool paused;
+    int32_t seek;  // -1: no step
+  };
+  const Row rows[] = {
+      {"forward from a frame", '.', 1000, true, 1016},   // frame 60 is 1000 ms, 61 is 1016
+      {"forward between frames", '.', 1005, true, 1016},
+      {"back from a frame", ',', 1016, true, 1000},
+      {"back between frames", ',', 1005, true, 1000},
+      {"back from 0", ',', 0, true, -1},
+      {"forward stops at the last clock", '.', 9895, true, 9900},
+      {"forward at the last clock", '.', 9900, true, -1},
+      {"not while playing", '.', 1000, false, -1},
+      {"other keys", 'x', 1000, true, -1},
+  };
+  for (const Row& row : rows) {
+    DevView view = {row.clock, -1, -1, {}, 9900};
+    DevState state;
+    state.paused = row.paused;
+    int32_t target = -1;
+    bool step = DevFrameStep(row.key, view, state, &target);
+    EXPECT_EQ(step, row.seek >= 0) << row.what;
+    if (step) {
+      EXPECT_EQ(target, row.seek) << row.what;
+    }
+  }
+}

@@ -3,7 +3,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <stb/stb_image.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "engine/window.h"
 #include "shell/dev_hud.h"
 #include "shell/dev_mode.h"
+#include "shell/dev_shot.h"
+#include "shell/dev_timeline_bar.h"
 
 using namespace std::chrono_literals;
 
@@ -100,6 +106,78 @@ TEST_F(Window, DevKeysPauseSeekAndJumpToTheNextSceneWithItsSetUp) {
   FreeSceneModule(Modules[2]);
 }
 
+TEST_F(Window, TheBarSeeksFramesStepWhilePausedAndF12SavesTheFrame) {
+  namespace fs = std::filesystem;
+  fs::path previous = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / ("cl-devbar-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  Modules[1] = CreateSceneModule("SceneA", StartA, RenderA, UpdateA);
+  Modules[2] = CreateSceneModule("SceneB", StartB, RenderB, UpdateB);
+  Timelines[1] = CreateTimeline("Timeline1", 20000);
+  ScheduleScene(Timelines[1], Modules[1], 0, 9999);
+  ScheduleScene(Timelines[1], Modules[2], 10000, 19999);
+  MusicFile.clear();
+  MusicEndTime = 20000;
+  StartMusicClock(false);
+  ASSERT_TRUE(DevModeBegin());
+  Drain();
+  RunDevFramePass();
+  PassWithKey(PlatformKeySpace);
+  ASSERT_TRUE(DevModeState.paused);
+
+  const DevBarLayout bar = DevBarPlace(320, 240, 1, 1.0f);
+  const int inside = int(bar.bottom) - 2;
+  auto pointer = [](PlatformEventKind kind, int x, int y, bool held) {
+    Drain();
+    PlatformEvent event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    event.held = held;
+    PlatformPushEvent(event);
+    RunDevFramePass();
+  };
+  // Just past the middle, in SceneB.
+  const int middle = int((bar.left + bar.right) / 2) + 2, quarter = int(bar.left + (bar.right - bar.left) / 4);
+  int before = setupsB;
+  pointer(PlatformEventKind::Press, middle, inside, false);
+  EXPECT_EQ(DemoClock, DevBarClockAt(bar, middle, 20000, 19900));
+  EXPECT_GE(DemoClock, 10000);
+  EXPECT_LT(DemoClock, 10200);
+  EXPECT_EQ(setupsB, before + 1) << "a seek on the bar runs the set-up";
+  pointer(PlatformEventKind::Motion, quarter, inside - 30, true);
+  EXPECT_EQ(DemoClock, DevBarClockAt(bar, quarter, 20000, 19900)) << "a drag seeks";
+  int32_t dragged = DemoClock;
+  pointer(PlatformEventKind::Motion, middle, inside, false);
+  EXPECT_EQ(DemoClock, dragged) << "a move without the button held does not";
+  pointer(PlatformEventKind::Press, middle, 10, false);
+  EXPECT_EQ(DemoClock, dragged) << "a press above the bar does not";
+
+  pointer(PlatformEventKind::Press, bar.left, inside, false);
+  ASSERT_EQ(DemoClock, 0);
+  int setups = setupsA;
+  for (int i = 0; i < 60; ++i) PassWithKey(DevKeyFrameForward);
+  EXPECT_EQ(DemoClock, 1000) << "sixty steps are one second";
+  EXPECT_EQ(setupsA, setups) << "a step keeps the scene's state";
+  PassWithKey(DevKeyFrameBack);
+  EXPECT_EQ(DemoClock, 983);
+
+  PassWithKey(DevKeyShot);
+  int w = 0, h = 0, channels = 0;
+  ASSERT_TRUE(stbi_info(DevShotName(983).c_str(), &w, &h, &channels)) << "shot-0000983.png";
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+
+  DevModeEnd();
+  StopMusic();
+  FreeTimeline(Timelines[1]);
+  FreeSceneModule(Modules[1]);
+  FreeSceneModule(Modules[2]);
+  fs::current_path(previous);
+  fs::remove_all(dir);
+}
+
 namespace {
 // GL state the display must hand back untouched: (name, values to read).
 struct StateValue {
@@ -170,6 +248,18 @@ TEST_F(Window, TheDisplayDrawsAndLeavesTheGLStateAsItFoundIt) {
   info.frameMs = {16, 17, 40, 16};
   info.renderer = "test";
   info.overlay = "gl";
+  info.errors = {"script.dlx:3: Something is wrong with the Script! (Empty Command?)"};
+  DevBarInfo bar;
+  bar.spans = {{0, 0, 4999, "Scene1"}, {0, 5000, 9999, "Scene2"}};
+  bar.rows = 1;
+  bar.loudness = {0.1f, 1.0f, 0.5f};
+  bar.showEnd = 10000;
+  bar.clock = 12345 % 10000;
+  bar.looping = true;
+  bar.loopFirst = 5000;
+  bar.loopLast = 9999;
+  info.bar = &bar;
+  info.barLayout = DevBarPlace(320, 240, 1, 1.0f);
   DevHudDraw(info, 0.016);  // the first draw also makes the font texture
   DevHudDraw(info, 0.016);
   EXPECT_EQ(ReadState(), before);
@@ -183,6 +273,13 @@ TEST_F(Window, TheDisplayDrawsAndLeavesTheGLStateAsItFoundIt) {
   for (size_t i = 0; i < corner.size(); i += 3)
     if (corner[i] != 51 || corner[i + 1] != 102 || corner[i + 2] != 153) ++changed;
   EXPECT_GT(changed, 100);
+
+  // A display grown for a large picture (its own font size) draws and hands the state back too.
+  ASSERT_TRUE(DevHudCreate(1920, 1080));
+  info.barLayout = DevBarPlace(1920, 1080, 1, 2.25f);
+  DevHudDraw(info, 0.016);
+  EXPECT_EQ(ReadState(), before);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);

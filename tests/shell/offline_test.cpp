@@ -107,7 +107,7 @@ TEST(Offline, AMissingPictureEndsTheStartUpWithTheDataFileError) {
 }
 
 namespace {
-// The frame count of the summary line offline rendering ends with ("N frames in ...").
+// The frame count of the summary offline rendering ends with ("N frames in ...").
 int FramesRendered(const std::string& stderrText) {
   size_t at = stderrText.rfind(" frames in ");
   if (at == std::string::npos) return -1;
@@ -181,6 +181,8 @@ TEST(Live, StartBeginsTheShowThereAndTheReportCountsWhatPlayed) {
   size_t row = run.out.find("\nScene1 ");
   ASSERT_NE(row, std::string::npos) << run.out;
   EXPECT_GT(std::stoi(run.out.substr(row + 8)), 0) << run.out;
-  EXPECT_NE(run.out.find(", size 160x120, overlay path "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", size 160x120 (picture 160x120, k 1, S 1024), overlay path "),
+            std::string::npos)
+      << run.out;
   fs::remove_all(folder);
 }

@@ -46,6 +46,32 @@ TEST(Program, BadCommandLinesExitTwoWithAReason) {
   fs::remove_all(dir);
 }
 
+// Refused before any window opens, each with what it lacks: no display to measure, or a GL
+// limit the picture is beyond.
+TEST(Program, SizesTheMachineCannotTakeExitTwoNamingWhy) {
+  fs::path dir = FreshDir("sizes");
+  struct Row { const char* args; const char* reason; };
+  const Row rows[] = {
+      {"--size desktop", "--size desktop needs a display to measure, and none can be reached"},
+      {"--size desktop --record v.mp4", "--size desktop needs a display"},
+      {"--size 65536x49152 --shots 0 --out o",
+       "size 65536x49152 refused: a 65536x49152 picture needs a 65536-pixel capture texture, "
+       "above this GL driver's GL_MAX_TEXTURE_SIZE of "},
+      {"--size 40000x1000 --shots 0 --out o",
+       "size 40000x1000 refused: a 40000x1000 frame is larger than this GL driver's "
+       "GL_MAX_VIEWPORT_DIMS of "},
+  };
+  for (const Row& row : rows) {
+    Outcome run = RunIn(dir, std::string("--windowed ") + row.args);
+    EXPECT_EQ(run.code, 2) << row.args;
+    EXPECT_NE(run.err.find(std::string("copper-lantern: ") + row.reason), std::string::npos)
+        << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "error.txt"));
+  EXPECT_FALSE(fs::exists(dir / "o"));
+  fs::remove_all(dir);
+}
+
 TEST(Program, EngineFailureWritesErrorTxtAndExitsOne) {
   fs::path dir = FreshDir("fatal");
   // The offscreen display offers no full-screen mode at all, so this mode is refused.

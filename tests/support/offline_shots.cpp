@@ -67,6 +67,8 @@ std::string MakeShowFolder(const std::string& script) {
   // The production's data, linked; the script is the test's own when it brings one.
   for (const fs::directory_entry& entry : fs::directory_iterator(DemoDir)) {
     if (entry.path().filename() == "script.dlx" && !script.empty()) continue;
+    // A run's own report: a link would let this run write it into demo/ for every later one.
+    if (entry.path().filename() == "error.txt") continue;
     fs::create_symlink(entry.path(), folder / entry.path().filename());
   }
   if (!script.empty()) std::ofstream(folder / "script.dlx") << script;

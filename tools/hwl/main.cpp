@@ -23,22 +23,31 @@
 namespace {
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
-// Without --levels the encoder decomposes five times when the size allows it.
+// With --bits or --threshold but no --levels the encoder decomposes five times when the size
+// allows it.
 constexpr int PreferredLevels = 4;
+// With no settings given the encoder looks for the smallest file at this quality: pictures of
+// PngSuite and photos looked at side by side showed no visible change from their source there.
+constexpr double DefaultPsnr = 40;
+// Below this a picture is warned about: it may no longer look like its source.
+constexpr double FaithfulPsnr = 30;
 
 const char* const Usage =
-    "usage: hwl info FILE.hwl\n"
-    "       hwl decode FILE.hwl OUT.png|OUT.raw\n"
-    "       hwl encode IN.png OUT.hwl [--levels L] [--bits B|Y,U,V] [--threshold T] [--grey]\n"
-    "                                 [--psnr DB]\n"
+    "Usage: hwl info FILE.hwl\n"
+    "   or: hwl decode FILE.hwl OUT.png|OUT.raw\n"
+    "   or: hwl encode IN.png OUT.hwl [--levels L] [--bits B|Y,U,V] [--threshold T] [--grey]"
+    " [--psnr DB]\n"
     "\n"
     "decode writes PNG (grey or RGB) or .raw, the decoder's own buffer: 1 byte per pixel for\n"
     "grey, 4 (blue, green, red, 0) for colour.\n"
-    "encode reads anything stb_image reads. --levels L decomposes L + 1 times (default: up\n"
-    "to 4, as the size allows); --bits sets the value width of every plane or of Y, U, V\n"
-    "(1..8, default 8); --threshold zeroes details at or below T first; --grey writes one\n"
-    "luma plane. --psnr DB picks the levels, bits and threshold that reach DB with the\n"
-    "smallest file (--levels and --threshold pin theirs) and prints what it chose.\n"
+    "encode reads anything stb_image reads. With none of --levels, --bits, --threshold and\n"
+    "--psnr it picks the smallest file that reaches 40 dB (levels up to 4, thresholds up to\n"
+    "8), or the closest to it. --levels L decomposes L + 1 times (default: up to 4, as the\n"
+    "size allows); --bits sets the value width of every plane or of Y, U, V (1..8, default\n"
+    "8); --threshold zeroes details at or below T first; --grey writes one luma plane.\n"
+    "--psnr DB picks the levels, bits and threshold that reach DB with the smallest file\n"
+    "(--levels and --threshold pin theirs) and prints what it chose. A result below 30 dB\n"
+    "is warned about; alpha is dropped, with a note when a pixel is not opaque.\n"
     "exit codes: 0 done, 1 cannot decode or encode, 2 bad command line, 217 file error\n";
 
 struct UsageError : std::runtime_error {
@@ -91,6 +100,13 @@ std::string ResultText(const EncodeResult& result) {
          BitsText(result.settings) + ", threshold " + threshold + ": " +
          std::to_string(result.file.size()) + " bytes, PSNR " +
          (std::isinf(result.psnr) ? std::string("inf") : std::string(psnr)) + " dB";
+}
+
+// Which sides of a size are odd ("height 1 is odd", "width 21 and height 13 are odd").
+std::string OddSides(int width, int height) {
+  const std::string w = "width " + std::to_string(width), h = "height " + std::to_string(height);
+  if (width % 2 != 0 && height % 2 != 0) return w + " and " + h + " are odd";
+  return (width % 2 != 0 ? w : h) + " is odd";
 }
 
 // The engine's data-file texts name no file; the tool's messages do.
@@ -222,16 +238,26 @@ int Encode(const std::vector<std::string>& args) {
 
   RgbPicture picture;
   std::string problem;
-  if (!LoadRgbPicture(in, &picture, &problem)) throw Failure(in + ": " + problem);
+  try {
+    if (!LoadRgbPicture(in, &picture, &problem)) throw Failure(in + ": " + problem);
+  } catch (const IoError& error) {
+    throw WithPath(in, error);
+  }
   if (!levelsGiven) {
     settings.levels = FittingLevels(picture.width, picture.height, PreferredLevels);
     if (settings.levels < 0)
       throw Failure(in + ": size " + std::to_string(picture.width) + "x" +
-                    std::to_string(picture.height) +
-                    " is odd; HWL pictures need even sides (a multiple of 2^(levels+1))");
+                    std::to_string(picture.height) + ": " +
+                    OddSides(picture.width, picture.height) +
+                    "; HWL pictures need even sides (a multiple of 2^(levels+1))");
   }
   problem = HwlEncoderProblem(picture.width, picture.height, settings);
   if (!problem.empty()) throw Failure(in + ": " + problem);
+  if (picture.translucentPixels > 0)
+    std::fprintf(stderr, "hwl: note: %s: %zu of %zu pixels are not opaque; HWL keeps no alpha, so "
+                 "they are written with their colour as if opaque\n",
+                 in.c_str(), picture.translucentPixels,
+                 size_t(picture.width) * size_t(picture.height));
 
   EncodeResult result;
   if (searching) {
@@ -241,12 +267,22 @@ int Encode(const std::vector<std::string>& args) {
     if (!SearchSmallestFile(picture, target, space, &result))
       throw Failure(in + ": no settings reach " + std::to_string(target) + " dB; closest: " +
                     ResultText(result));
+  } else if (!levelsGiven && !bitsGiven && !thresholdGiven) {
+    // Nothing pinned: the settings follow the picture. Short of the target the most faithful
+    // file of the space is taken.
+    SearchSmallestFileByLevels(picture, DefaultPsnr,
+                               DefaultSearchSpace(picture.width, picture.height, settings.grey),
+                               &result);
   } else {
     result = EncodeAndMeasure(picture, settings);
   }
   WriteOutput(out, result.file);
   std::printf("%s: %dx%d %s, %s\n", out.c_str(), picture.width, picture.height,
               settings.grey ? "grey" : "colour", ResultText(result).c_str());
+  if (result.psnr < FaithfulPsnr)
+    std::fprintf(stderr, "hwl: warning: %s: PSNR %.2f dB is below %g dB; the picture may look "
+                 "unlike %s\n",
+                 out.c_str(), result.psnr, FaithfulPsnr, in.c_str());
   return 0;
 }
 

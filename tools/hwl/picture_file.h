@@ -9,9 +9,11 @@ struct RgbPicture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;
+  size_t translucentPixels = 0;  // pixels whose alpha in the file was below 255 (dropped)
 };
 
-// Reads PNG, JPEG, BMP, TGA, ... False, with the reason in Problem, when it cannot.
+// Reads PNG, JPEG, BMP, TGA, ... False, with the reason in Problem, when the file holds no
+// picture it can read; throws IoError ("File not found") when the file cannot be read.
 bool LoadRgbPicture(const std::string& path, RgbPicture* picture, std::string* problem);
 
 // PNG bytes of Width x Height pixels of Channels bytes (1 grey, 3 RGB).

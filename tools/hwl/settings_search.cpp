@@ -1,18 +1,29 @@
 // settings_search.cpp — measuring encoded pictures and searching encoder settings.
 #include "tools/hwl/settings_search.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "image/hwl_decode.h"
 #include "image/hwl_transform.h"
+#include "platform/system.h"
 
 namespace {
 constexpr double Peak = 255.0;
 constexpr int MaxFittingLevels = 16;
 const std::vector<double> Thresholds = {0, 1, 2, 4, 8, 16, 32};
+// The default search's bounds: deeper decompositions and larger thresholds rarely gave a
+// smaller file at the default quality, and each one costs a full round of encodes.
+constexpr int DefaultMaxLevels = 4;
+constexpr double DefaultMaxThreshold = 8;
+// Pixels the level searches may hold at once (several 100 MB in all).
+constexpr size_t ParallelSearchPixels = size_t(8) << 20;
 }  // namespace
 
 double DecodedPsnr(const RgbPicture& source, bool grey, const std::vector<uint8_t>& decoded) {
@@ -86,6 +97,14 @@ SearchSpace FullSearchSpace(int width, int height, bool grey) {
   return space;
 }
 
+SearchSpace DefaultSearchSpace(int width, int height, bool grey) {
+  SearchSpace space = FullSearchSpace(width, height, grey);
+  while (space.levels.size() > size_t(DefaultMaxLevels + 1)) space.levels.pop_back();
+  while (!space.thresholds.empty() && space.thresholds.back() > DefaultMaxThreshold)
+    space.thresholds.pop_back();
+  return space;
+}
+
 bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSpace& space,
                         EncodeResult* best) {
   bool found = false;
@@ -131,4 +150,49 @@ bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSp
   }
   if (!found) *best = std::move(closest);
   return found;
+}
+
+bool SearchSmallestFileByLevels(const RgbPicture& picture, double target,
+                                const SearchSpace& space, EncodeResult* best) {
+  const size_t count = space.levels.size();
+  std::vector<EncodeResult> results(count);
+  std::vector<char> reached(count, 0);
+  auto search = [&](size_t i) {
+    SearchSpace one = space;
+    one.levels = {space.levels[i]};
+    reached[i] = SearchSmallestFile(picture, target, one, &results[i]);
+  };
+  // Each search holds its own transformed planes and encodes (about 60 bytes a pixel), so
+  // large pictures run fewer at once.
+  const size_t pixels = std::max<size_t>(1, size_t(picture.width) * size_t(picture.height));
+  const size_t workers = std::max<size_t>(
+      1, std::min({count, size_t(SystemProcessorCount()),
+                   ParallelSearchPixels / pixels}));
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) search(i);
+  };
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers: the rest of the work is taken in turn
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  // Ties go to the earlier level count, so the answer never depends on the threads.
+  bool found = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (reached[i] && (!found || results[i].file.size() < best->file.size())) {
+      *best = results[i];
+      found = true;
+    }
+  }
+  if (found) return true;
+  best->psnr = -std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < count; ++i)
+    if (results[i].psnr > best->psnr) *best = results[i];
+  return false;
 }

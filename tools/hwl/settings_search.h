@@ -39,9 +39,18 @@ struct SearchSpace {
 // Every level count and threshold the picture allows, bits 1..8.
 SearchSpace FullSearchSpace(int width, int height, bool grey);
 
+// What the encoder tries when no setting is given: the levels up to 4 that the size allows,
+// the thresholds up to 8, bits 1..8.
+SearchSpace DefaultSearchSpace(int width, int height, bool grey);
+
 // The smallest file among the space whose PSNR is at least Target. For each level count,
 // threshold and chroma width the luma width climbs until the target is reached, and stops as
 // soon as the file is no smaller than the best so far (more bits never shrink a file). False
 // when nothing reaches the target; Best then holds the highest PSNR seen.
 bool SearchSmallestFile(const RgbPicture& picture, double target, const SearchSpace& space,
                         EncodeResult* best);
+// One SearchSmallestFile per level count, several at once on threads (they share nothing but
+// the picture; fewer for large pictures): the smallest file that reaches Target, ties to the
+// fewer levels; short of the target, the highest PSNR. The answer never depends on the threads.
+bool SearchSmallestFileByLevels(const RgbPicture& picture, double target,
+                                const SearchSpace& space, EncodeResult* best);

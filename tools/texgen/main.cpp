@@ -15,10 +15,10 @@ namespace {
 constexpr int BadCommandLine = 2;
 
 const char* const Usage =
-    "usage: texgen render F.tex OUT.png|OUT.raw [--size N]\n"
-    "       texgen layers F.tex OUT.png [--size N]\n"
-    "       texgen export F.tex\n"
-    "       texgen compile F.txt OUT.tex\n"
+    "Usage: texgen render F.tex OUT.png|OUT.raw [--size N]\n"
+    "   or: texgen layers F.tex OUT.png [--size N]\n"
+    "   or: texgen export F.tex\n"
+    "   or: texgen compile F.txt OUT.tex\n"
     "--size N: side of the square layers, a power of two from 2 to 4096 (default 256).\n"
     ".raw is the texture's pixel buffer: 4 bytes per pixel, blue, green, red, 0.\n";
 
