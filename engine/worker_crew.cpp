@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system.h"
+
 namespace {
 struct WorkerCrew {
   std::mutex oneCaller;  // held for a whole call
@@ -61,4 +63,9 @@ void RunOnWorkerCrew(int parts, const std::function<void(int)>& part) {
   part(0);
   std::unique_lock<std::mutex> hold(crew.lock);
   crew.finished.wait(hold, [&] { return crew.working == 0; });
+}
+
+int WorkerCrewSize() {
+  static const int size = SystemProcessorCount();
+  return size;
 }

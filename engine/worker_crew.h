@@ -11,3 +11,7 @@
 // and returns when every part has. One call at a time: a second caller waits for the first.
 // The parts must not call RunOnWorkerCrew themselves.
 void RunOnWorkerCrew(int parts, const std::function<void(int)>& part);
+
+// The processors the process may run on (its affinity mask and CPU quota), counted on first
+// use: how many parts keep every core busy without two threads taking turns on one.
+int WorkerCrewSize();

@@ -15,6 +15,7 @@
 
 #include "platform/dialog.h"
 #include "platform/lost_window.h"
+#include "platform/platform.h"
 #include "platform/system.h"
 
 void (*PlatformDialogFrameHook)(int width, int height) = nullptr;
@@ -80,7 +81,7 @@ void SetDialogStyle() {
 
 bool OpenDialogWindow(const DialogTemplate& layout) {
   DialogWindow& w = Current;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (!PlatformInitVideo()) return false;  // the rasteriser's thread count comes with it
   w.videoStarted = true;
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

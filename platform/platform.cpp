@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +82,14 @@ void MergeHighRateEvents() {
 }
 }  // namespace
 
-bool PlatformInitVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+bool PlatformInitVideo() {
+  // The software rasteriser counts the processors of the affinity mask but not a container's
+  // CPU quota: told the count, it starts no more threads than it may keep busy. Before any GL
+  // is loaded, and never over the user's own choice.
+  if (!std::getenv("LP_NUM_THREADS"))
+    SystemSetEnvironment("LP_NUM_THREADS", std::to_string(SystemProcessorCount()).c_str());
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
 
 bool PlatformSetDisplayMode(int width, int height, int bits) {
   (void)bits;  // today's displays list their modes at one depth; the size decides

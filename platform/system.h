@@ -23,6 +23,10 @@ void SystemFreePages(void* pages, size_t size);
 // Changes the working directory; false with errno set.
 bool SystemChangeDirectory(const std::string& dir);
 int SystemProcessId();
+// The processors this process may run on: those of its affinity mask, fewer where a CPU quota
+// of its control group allows less time (a container limited to two CPUs), at least 1. What
+// thread counts are made from; the machine's own count may be many more.
+int SystemProcessorCount();
 // True when an opened stream is a folder (Linux lets fopen open one for reading).
 bool SystemIsDirectory(std::FILE* file);
 // True when Path names a regular file.

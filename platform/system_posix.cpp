@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/cpu_quota.h"
 
 namespace {
 constexpr size_t TrimThreshold = size_t(256) << 20;
@@ -86,6 +89,34 @@ bool SystemIsDirectory(std::FILE* file) {
 bool SystemIsRegularFile(const char* path) {
   struct stat info;
   return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int SystemProcessorCount() {
+  int count = 0;
+  // The mask's size grows until the kernel takes it: machines with more than the default
+  // set's 1024 processors exist.
+  for (int bits = CPU_SETSIZE; bits <= 1 << 16 && count == 0; bits *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size_t(bits));
+    if (!set) break;
+    const size_t bytes = CPU_ALLOC_SIZE(size_t(bits));
+    if (sched_getaffinity(0, bytes, set) == 0)
+      count = CPU_COUNT_S(bytes, set);
+    else if (errno != EINVAL)
+      bits = 1 << 16;  // nothing a larger mask mends
+    CPU_FREE(set);
+  }
+  if (count <= 0) count = int(sysconf(_SC_NPROCESSORS_ONLN));
+  std::string cgroup;
+  if (std::FILE* file = std::fopen("/proc/self/cgroup", "r")) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) cgroup.append(buffer, got);
+    std::fclose(file);
+  }
+  for (int quota : {CgroupQuotaProcessors("/sys/fs/cgroup", cgroup),
+                    CgroupV1QuotaProcessors("/sys/fs/cgroup", cgroup)})
+    if (quota > 0 && quota < count) count = quota;
+  return count < 1 ? 1 : count;
 }
 
 void SystemSetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }

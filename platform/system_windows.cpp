@@ -36,6 +36,21 @@ bool SystemIsRegularFile(const char* path) {
   return _stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
 
+int SystemProcessorCount() {
+  // The mask covers the process's processor group (up to 64 processors): where the process
+  // may run, as `start /affinity` or a job object sets it.
+  DWORD_PTR process = 0, system = 0;
+  int count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process; process &= process - 1) ++count;
+  if (count == 0) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    count = int(info.dwNumberOfProcessors);
+  }
+  return count < 1 ? 1 : count;
+}
+
 std::string SystemProgramPath() {
   char path[MAX_PATH * 4];
   DWORD length = GetModuleFileNameA(nullptr, path, DWORD(sizeof path));

@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "engine/picture_size.h"
@@ -72,7 +71,7 @@ void DrawBetweenBars(const uint32_t* pixels) {
 void ShrinkByArea(const uint32_t* source, int32_t width, int32_t height, int32_t n,
                   uint32_t* target) {
   const int32_t rows = height / n;
-  const int32_t parts = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  const int32_t parts = int32_t(std::clamp(WorkerCrewSize(), 1, 16));
   RunOnWorkerCrew(parts, [&](int part) {
     ShrinkRows(source, width, n, rows * part / parts, rows * (part + 1) / parts, target);
   });

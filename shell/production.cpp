@@ -3,11 +3,11 @@
 #include "shell/production.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/timeline/script.h"
 #include "engine/timeline/timeline.h"
+#include "engine/worker_crew.h"
 #include "scenes/production_objects.h"
 #include "scenes/scene_table.h"
 #include "shell/loading_screen.h"
@@ -83,7 +83,7 @@ void StartDecodingStartupPictures() {
   // One core stays with the main thread (window, uploads, progress frames) and the GL
   // driver's rasteriser threads; the main thread also decodes a picture itself when it
   // needs it before a worker took it.
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = unsigned(WorkerCrewSize());
   const unsigned spare = cores > 1 ? cores - 1 : 1;
   const unsigned workers = spare > MaxDecodeWorkers ? MaxDecodeWorkers : spare;
   StartPictureDecoding(StartupPictureFiles(), int(workers));

@@ -1,14 +1,14 @@
-// row_bands.h — an operation's rows shared between two threads.
+// row_bands.h — an operation's rows shared among the cores.
 //
 // Many operations compute each output row from inputs no other row writes (a copy in the
-// scratch buffer, another layer, the row and column numbers). Their rows are split into an
-// upper and a lower band, the lower one computed on a second thread; every pixel is computed
-// by the same code from the same inputs, so the result is the same bytes as on one thread.
-// Operations that draw random numbers inside their pixel loop never use this: the draws
-// must stay in one order.
+// scratch buffer, another layer, the row and column numbers). Their rows are split into
+// bands, one per processor the process may run on, each computed on its own thread; every
+// pixel is computed by the same code from the same inputs, so the result is the same bytes as
+// on one thread. Operations that draw random numbers inside their pixel loop never use this:
+// the draws must stay in one order.
 #pragma once
+#include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include "engine/worker_crew.h"
 
@@ -23,26 +23,27 @@ inline uint16_t texX87ControlWord() {
 }
 inline void texSetX87ControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
-// Below this many rows a thread costs more than it saves.
+// Below this many rows a thread costs more than it saves; a band holds at least half of it.
 constexpr int32_t TexMinRowsToSplit = 64;
 
-// Calls rows(y0, y1) for [0, height) in two bands, the second on another thread, when the
-// machine has two cores or more; otherwise rows(0, height) here.
+// Calls rows(y0, y1) for consecutive bands covering [0, height), all but the first on other
+// threads, when the process may use two cores or more; otherwise rows(0, height) here.
 template <typename Rows>
 void forRowBands(int32_t height, Rows rows) {
-  static const bool twoCores = std::thread::hardware_concurrency() >= 2;
-  if (!twoCores || height < TexMinRowsToSplit) {
+  static const int cores = WorkerCrewSize();
+  const int32_t bands = height < TexMinRowsToSplit
+                            ? 1
+                            : std::min<int32_t>(cores, height / (TexMinRowsToSplit / 2));
+  if (bands <= 1) {
     rows(int32_t(0), height);
     return;
   }
-  const int32_t half = height / 2;
   const uint16_t controlWord = texX87ControlWord();
-  RunOnWorkerCrew(2, [&](int band) {
-    if (band == 0) {
-      rows(int32_t(0), half);
-      return;
-    }
-    texSetX87ControlWord(controlWord);
-    rows(half, height);
+  RunOnWorkerCrew(bands, [&](int band) {
+    if (band > 0) texSetX87ControlWord(controlWord);
+    // Band b holds rows [height * b / bands, height * (b + 1) / bands).
+    const int32_t y0 = int32_t(int64_t(height) * band / bands);
+    const int32_t y1 = int32_t(int64_t(height) * (band + 1) / bands);
+    rows(y0, y1);
   });
 }

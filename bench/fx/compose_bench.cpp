@@ -1,7 +1,9 @@
 // Milliseconds to blend the blur layers in memory (the CPU overlay path's kernel alone, no GL):
 // turned layers as the roto-zoom blur lays them out and upright ones as the zoom blur does, at
-// the production's sizes, on one thread and on two. ns/px-layer counts every layer, the faint
-// first ones that the path leaves out included.
+// the production's sizes, on one thread and on two; the roto-zoom blur also on 4, 8 and every
+// processor the process may use (the last row of each), up to 2880 x 2160, to show how many
+// threads the composition still gains from at each size. ns/px-layer counts every layer, the
+// faint first ones that the path leaves out included.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,9 +12,15 @@
 #include <vector>
 
 #include "engine/fx/overlay_compose.h"
+#include "engine/worker_crew.h"
 
 namespace {
-constexpr int TextureSize = 1024;
+// The capture texture's side: 1024 up to that size, the next power of two above it.
+int TextureSizeFor(int width, int height) {
+  int side = 1024;
+  while (side < width || side < height) side *= 2;
+  return side;
+}
 
 // A frame with structure at every scale, so the taps touch memory as a real picture's do.
 std::vector<uint32_t> TestFrame(int width, int height) {
@@ -29,7 +37,8 @@ std::vector<uint32_t> TestFrame(int width, int height) {
 // turned by the sum of the first i angle steps about the window's centre.
 std::vector<ComposeLayer> Layers(int width, int height, int count, double spread, double angleStep,
                                  double alpha) {
-  const double u = double(width) / TextureSize, v = double(height) / TextureSize;
+  const int textureSize = TextureSizeFor(width, height);
+  const double u = double(width) / textureSize, v = double(height) / textureSize;
   const double hx = width / 2, hy = height / 2;
   std::vector<ComposeLayer> layers;
   double turn = 0, angle = 0;
@@ -64,7 +73,7 @@ void Compose(benchmark::State& state, int width, int height, int count, double a
   const std::vector<uint32_t> pixels = TestFrame(width, height);
   const std::vector<ComposeLayer> layers = Layers(width, height, count, 0.2, angleStep, 0.5);
   std::vector<uint32_t> out(pixels.size());
-  const ComposeFrame frame = {pixels.data(), width, height, TextureSize};
+  const ComposeFrame frame = {pixels.data(), width, height, TextureSizeFor(width, height)};
   for (auto _ : state)
     ComposeLayers(frame, layers.data(), count, out.data(), kernel, threads, faint);
   state.counters["ns/px-layer/thread"] = benchmark::Counter(
@@ -73,9 +82,15 @@ void Compose(benchmark::State& state, int width, int height, int count, double a
 }
 }  // namespace
 
+// 1, 2, 4, 8 threads and every processor the process may use.
+void ThreadCounts(benchmark::internal::Benchmark* bench) {
+  for (int threads : {1, 2, 4, 8})
+    if (threads < WorkerCrewSize()) bench->Arg(threads);
+  bench->Arg(WorkerCrewSize());
+}
+
 BENCHMARK_CAPTURE(Compose, turned30_640x480, 640, 480, 30, 0.1)
-    ->Arg(1)
-    ->Arg(2)
+    ->Apply(ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compose, turned20_640x480, 640, 480, 20, 0.1)
@@ -100,8 +115,15 @@ BENCHMARK_CAPTURE(Compose, upright16_640x480, 640, 480, 16, 0.0)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compose, turned30_1024x768, 1024, 768, 30, 0.1)
-    ->Arg(1)
-    ->Arg(2)
+    ->Apply(ThreadCounts)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compose, turned30_1440x1080, 1440, 1080, 30, 0.1)
+    ->Apply(ThreadCounts)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compose, turned30_2880x2160, 2880, 2160, 30, 0.1)
+    ->Apply(ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compose, upright16_1024x768, 1024, 768, 16, 0.0)

@@ -2,13 +2,17 @@
 #include "engine/fx/overlay_cpu.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
-#include <thread>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/fx/render_pipeline.h"
 #include "engine/window.h"
+#include "engine/worker_crew.h"
+#include "platform/platform.h"
 
 namespace {
 constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
@@ -20,10 +24,42 @@ bool ready = false;              // between InitCpuOverlay and DoneCpuOverlay
 bool pending = false;
 int32_t pendingWidth = 0, pendingHeight = 0;
 bool pendingOpaque = false;  // read back from a frame buffer without alpha: every alpha is 255
+// The driver's call that reads part of a texture (GL 4.5); null where it has none.
+PFNGLGETTEXTURESUBIMAGEPROC getTextureSubImage = nullptr;
 
-int ComposeThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : int(std::min(cores, 4u));
+int ComposeThreads() { return WorkerCrewSize(); }
+
+PFNGLGETTEXTURESUBIMAGEPROC LoadGetTextureSubImage() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  int major = 0, minor = 0;
+  const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+                      (major > 4 || (major == 4 && minor >= 5));
+  if (!recent && !(extensions && std::strstr(extensions, "GL_ARB_get_texture_sub_image")))
+    return nullptr;
+  return reinterpret_cast<PFNGLGETTEXTURESUBIMAGEPROC>(PlatformGLProc("glGetTextureSubImage"));
+}
+
+// Fills the capture texture's corner from the frame buffer and reads the frame from there.
+// A frame buffer without alpha (8 bits of blue, green and red, and 8 unused) is read back
+// through a loop over every byte on this thread, and then uploaded (14 + 1.4 ms at 2880 x 2160
+// on 15 cores); the copy into the texture, which is stored with alpha, is the rasteriser's own
+// work, and reading the texture back is a plain copy (5 to 7 ms in all there). Only for 8-bit
+// channels, where both ways give the same bytes (every alpha 255). False, with nothing done,
+// where the driver cannot.
+bool CaptureThroughTexture(int32_t w, int32_t h) {
+  if (!getTextureSubImage) return false;
+  GLint bits[3] = {};
+  glGetIntegerv(GL_RED_BITS, &bits[0]);
+  glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+  glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+  if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8) return false;
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  getTextureSubImage(CaptureTarget->glName, 0, 0, 0, 0, w, h, 1, BgraFormat, GL_UNSIGNED_BYTE,
+                     GLsizei(size_t(w) * size_t(h) * 4), frame.data());
+  return true;
 }
 
 // Puts pixels over the whole window, opaque, the way the blur's layers are drawn: with the
@@ -62,6 +98,7 @@ void WarmCpuOverlay();
 void InitCpuOverlay() {
   DoneCpuOverlay();
   ready = true;
+  getTextureSubImage = LoadGetTextureSubImage();
   WarmCpuOverlay();
 }
 
@@ -78,16 +115,16 @@ bool CpuCaptureFrame() {
   const int32_t w = WindowWidth, h = WindowHeight;
   if (w > CaptureSize || h > CaptureSize) return false;
   frame.resize(size_t(w) * size_t(h));
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
   // The capture texture holds the frame for anyone who reads it later, as on the GL path. Only
-  // the window's corner is filled: the rest of the block lies outside the frame buffer. From
-  // the read-back, which a software rasteriser takes in well under half the time of a copy
-  // from the frame buffer.
-  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
+  // the window's corner is filled: the rest of the block lies outside the frame buffer.
+  if (!CaptureThroughTexture(w, h)) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
+    glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
+  }
   pending = true;
   pendingWidth = w;
   pendingHeight = h;

@@ -11,6 +11,10 @@
 #include "engine/picture_size.h"
 #include "engine/window.h"
 
+namespace {
+constexpr GLenum BgraFormat = 0x80E1;
+}  // namespace
+
 bool PipelineReady = false;
 int32_t CaptureSize = 0;
 RenderTarget* CaptureTarget = nullptr;
@@ -38,6 +42,13 @@ void InitRenderPipeline(int32_t size) {
   PipelineReady = true;
   CaptureSize = size;
   CaptureTarget = CreateRenderTarget(size, size, 4, GL_RGBA, false);
+  // Given again as unsized RGBA from data in the frame buffer's own byte order, the driver
+  // stores it in that order: every BGRA upload of the CPU path is then a plain copy, where a
+  // texture stored RGBA has each of its bytes swizzled on the way in. The same zeroed bytes.
+  glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, BgraFormat, GL_UNSIGNED_BYTE,
+               CaptureTarget->buffer);
+  glBindTexture(GL_TEXTURE_2D, 0);
   ChooseOverlayPath();
   if (OverlayOnCpu) InitCpuOverlay();
   SetPictureLineWidths();

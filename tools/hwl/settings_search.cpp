@@ -12,6 +12,7 @@
 
 #include "image/hwl_decode.h"
 #include "image/hwl_transform.h"
+#include "platform/system.h"
 
 namespace {
 constexpr double Peak = 255.0;
@@ -165,7 +166,7 @@ bool SearchSmallestFileByLevels(const RgbPicture& picture, double target,
   // large pictures run fewer at once.
   const size_t pixels = std::max<size_t>(1, size_t(picture.width) * size_t(picture.height));
   const size_t workers = std::max<size_t>(
-      1, std::min({count, size_t(std::max(1u, std::thread::hardware_concurrency())),
+      1, std::min({count, size_t(SystemProcessorCount()),
                    ParallelSearchPixels / pixels}));
   std::atomic<size_t> next{0};
   auto work = [&] {
