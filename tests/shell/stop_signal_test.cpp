@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 // Far above the 10-350 ms every stage takes here, far below a hang.
 constexpr int EndWithinMs = 5000;
+constexpr int WindowComesWithinMs = 30000;
 
 enum class Display { Offscreen, Xvfb };
 struct Stage {
@@ -78,7 +79,10 @@ struct Run : ::testing::Test {
       env.push_back("SDL_VIDEODRIVER=offscreen");
     }
     pid_t pid = StartProgram(show, stage.args, env, show + "/stderr.txt");
-    if (stage.window && FindWindow(server.display, stage.window, 10000, pid).empty()) {
+    // A window comes within a second on a quiet machine; a suite running beside a sanitizer
+    // build has been seen to take over ten.
+    if (stage.window &&
+        FindWindow(server.display, stage.window, WindowComesWithinMs, pid).empty()) {
       // The X server has none of the fonts a desktop has: the box cannot be drawn, and the
       // report went to standard error.
       std::string windows = WindowList(server.display);
