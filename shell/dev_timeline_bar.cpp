@@ -5,17 +5,10 @@
 
 #include "engine/timeline/scene_module.h"
 #include "engine/timeline/timeline.h"
+#include "shell/scene_spans.h"
 
 namespace {
 constexpr float Margin = 8, RowHeight = 18, WaveHeight = 28;
-
-bool Renders(SceneProc proc) { return proc && proc != EmptySlot; }
-
-std::string ModuleNameOf(SceneProc render) {
-  for (int n = 1; n <= ModuleCount; ++n)
-    if (Modules[n] && Modules[n]->RenderProc == render) return Modules[n]->Name;
-  return "?";
-}
 }  // namespace
 
 DevBarLayout DevBarPlace(int width, int height, int rows, float scale) {
@@ -58,10 +51,10 @@ std::vector<DevBarSpan> DevBarSpans(int32_t showEnd, int* rows) {
     bool any = false;
     for (int32_t t = 0; t <= end;) {
       SceneProc proc = timeline->RenderSlots[t];
-      if (!Renders(proc)) { ++t; continue; }
+      if (!RendersScene(proc)) { ++t; continue; }
       int32_t last = t;
       while (last < end && timeline->RenderSlots[last + 1] == proc) ++last;
-      spans.push_back({row, t, last, ModuleNameOf(proc)});
+      spans.push_back({row, t, last, SceneModuleName(proc)});
       any = true;
       t = last + 1;
     }

@@ -4,21 +4,19 @@
 #include "engine/timeline/scene_module.h"
 #include "engine/timeline/timeline.h"
 
-namespace {
-bool Renders(SceneProc proc) { return proc && proc != EmptySlot; }
+bool RendersScene(SceneProc proc) { return proc && proc != EmptySlot; }
 
-std::string ModuleNameOf(SceneProc render) {
+std::string SceneModuleName(SceneProc render) {
   for (int n = 1; n <= ModuleCount; ++n)
     if (Modules[n] && Modules[n]->RenderProc == render) return Modules[n]->Name;
   return "?";
 }
-}  // namespace
 
 std::string SceneNameAt(int32_t clock) {
   if (clock < 0 || clock > TimelineCapacity) return "";
   for (int i = 1; i <= TimelineCount; ++i)
-    if (Timelines[i] && Renders(Timelines[i]->RenderSlots[clock]))
-      return ModuleNameOf(Timelines[i]->RenderSlots[clock]);
+    if (Timelines[i] && RendersScene(Timelines[i]->RenderSlots[clock]))
+      return SceneModuleName(Timelines[i]->RenderSlots[clock]);
   return "";
 }
 
@@ -27,9 +25,9 @@ SceneSpan SceneSpanAt(int32_t clock) {
   if (clock < 0 || clock > TimelineCapacity) return span;
   for (int i = 1; i <= TimelineCount; ++i) {
     const Timeline* timeline = Timelines[i];
-    if (!timeline || !Renders(timeline->RenderSlots[clock])) continue;
+    if (!timeline || !RendersScene(timeline->RenderSlots[clock])) continue;
     SceneProc proc = timeline->RenderSlots[clock];
-    span.name = ModuleNameOf(proc);
+    span.name = SceneModuleName(proc);
     span.first = span.last = clock;
     while (span.first > 0 && timeline->RenderSlots[span.first - 1] == proc) --span.first;
     while (span.last < TimelineCapacity && timeline->RenderSlots[span.last + 1] == proc)
@@ -46,7 +44,7 @@ std::vector<int32_t> SceneStarts() {
   SceneProc previous = nullptr;
   for (int32_t t = 0; t <= TimelineCapacity; ++t) {
     SceneProc proc = timeline->RenderSlots[t];
-    if (Renders(proc) && proc != previous) starts.push_back(t);
+    if (RendersScene(proc) && proc != previous) starts.push_back(t);
     previous = proc;
   }
   return starts;

@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/timeline/scene_module.h"
+
 struct SceneSpan {
   std::string name;     // the module's name; empty when nothing renders there
   int32_t first = -1;   // first and last millisecond of the unbroken run of its render slots
   int32_t last = -1;
 };
+
+// True when a slot holds a routine that draws (not null, not the empty slot's).
+bool RendersScene(SceneProc proc);
+// The name of the module whose render routine is Render; "?" when no module has it.
+std::string SceneModuleName(SceneProc render);
 
 // The scene rendering at Clock on the lowest-numbered timeline that renders anything there.
 SceneSpan SceneSpanAt(int32_t clock);
