@@ -16,8 +16,11 @@ void StopWatchingForLoss() {}
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -59,6 +62,15 @@ int OnXError(Display* display, XErrorEvent* error) {
   return previousHandler ? previousHandler(display, error) : 0;
 }
 
+// A window manager's kill (XKillClient, `xkill`) closes the whole connection to the X server.
+// Xlib then calls this and ends the process with exit 1 when it returns, so it must not return:
+// with no connection there is nothing left to tear down that the system does not free with the
+// process, and the run ends as through its close box.
+int OnXConnectionLost(Display*) {
+  std::fflush(nullptr);
+  _exit(0);
+}
+
 bool XWindowOf(SDL_Window* window, unsigned long* id, Display** display) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -77,6 +89,7 @@ void WatchForLoss(SDL_Window* window) {
   // the end: ours goes in front of whatever is there now.
   XErrorHandler current = XSetErrorHandler(OnXError);
   if (current != OnXError) previousHandler = current;
+  XSetIOErrorHandler(OnXConnectionLost);
   watched.push_back(id);
   watchedDisplay = display;
   lost = false;

@@ -3,7 +3,8 @@
 // On X11 any client may destroy any window (`xdotool windowclose`, a window manager's kill).
 // The next draw into it then fails on the X server, and Xlib's default answer to that error
 // ends the process on the spot with exit 1. The errors that name one of our windows are taken
-// as that window closing instead, so the program ends as through its close box.
+// as that window closing instead, so the program ends as through its close box. A kill of the
+// whole connection (XKillClient, `xkill`) ends the process at once with exit 0.
 #pragma once
 #include <SDL.h>
 

@@ -154,25 +154,38 @@ TEST_F(Run, TheErrorBoxGoesWithAProgramThatIsKilled) {
   EXPECT_EQ(FindWindow(server.display, "Error", 500), "");
 }
 
-// Another program destroys the window (`xdotool windowclose`, a window manager's kill): the
-// run ends as through the close box, while loading and while playing.
+// Another program destroys the window (`xdotool windowclose`) or a window manager kills the
+// program's connection to the X server (`xkill`): the run ends as through the close box, while
+// loading and while playing.
 TEST_F(Run, AWindowDestroyedFromOutsideEndsTheRunAsTheCloseBoxDoes) {
   if (!DemoDataPresent()) GTEST_SKIP() << "demo data missing";
   if (!XvfbToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing (scripts/setup)";
-  for (int afterMs : {0, 100, 2000}) {
-    SCOPED_TRACE("closed " + std::to_string(afterMs) + " ms after the window came");
+  struct Close {
+    const char* command;  // given the window's id
+    int afterMs;
+  };
+  const Close closes[] = {{"xdotool windowclose", 0},
+                          {"xdotool windowclose", 100},
+                          {"xdotool windowclose", 2000},
+                          {"xkill -id", 100},
+                          {"xkill -id", 2000}};
+  for (const Close& close : closes) {
+    SCOPED_TRACE(std::string(close.command) + " " + std::to_string(close.afterMs) +
+                 " ms after the window came");
     Stage stage = {"playback", Display::Xvfb, {"--windowed", "--no-music"}, false,
-                   "Copper Lantern", afterMs};
+                   "Copper Lantern", close.afterMs};
     std::string skip;
     pid_t pid = StartIn(stage, &skip);
     ASSERT_GE(pid, 0) << skip;
     std::string window = FindWindow(server.display, "Copper Lantern", 0);
     ASSERT_NE(window, "");
-    std::string close = "DISPLAY=" + server.display + " xdotool windowclose " + window;
-    ASSERT_EQ(std::system(close.c_str()), 0);
+    std::string command = "DISPLAY=" + server.display + " " + close.command + " " + window +
+                          " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(WaitForExit(pid, EndWithinMs), 0);
     std::string err = ReadText(show + "/stderr.txt");
     EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X connection"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(fs::path(show) / "error.txt"));
     fs::remove_all(show);
     show.clear();
