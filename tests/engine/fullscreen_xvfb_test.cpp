@@ -216,9 +216,12 @@ TEST_F(OnXvfb, TheModeSwitchLeavesTheScreenAsItWasOnEveryExit) {
         EXPECT_TRUE(SendKey(server.display, box, "Return"));
       }
       int code = WaitForExit(pid, 30000);
-      EXPECT_EQ(code, row.code) << row.what;
       std::ifstream in(err);
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::ifstream report(fs::path(show) / "error.txt");
+      std::string reported((std::istreambuf_iterator<char>(report)),
+                           std::istreambuf_iterator<char>());
+      EXPECT_EQ(code, row.code) << row.what << "; error.txt: " << reported;
       if (box.empty()) {
         EXPECT_NE(text.find("Error: data/loading.hwl"), std::string::npos) << text;
       }
