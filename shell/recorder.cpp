@@ -24,8 +24,8 @@ namespace {
 // times 20's file size (0.5 and 0.9 MB a second); 14 adds 1 dB more for 1.3 times 16's size.
 constexpr int H264RateFactor = 16;
 // The encoder's speed setting and frame threads. "superfast" at rate factor 16 scores at
-// least what "veryfast" did on those frames (35.7 and 37.4 dB against 35.3 and 37.3, counted
-// on the RGB picture, 1.1 to 1.5 times the file size) for about 70 % of its encoding time, and
+// least what "veryfast" did on those frames (39.2 and 37.2 dB against 38.4 and 37.1, counted
+// on the RGB picture, 1.3 times the file size) for about 70 % of its encoding time, and
 // leaves those cores to the renderer, which is what limits a large recording. Six frame
 // threads keep up with the renderer even at 3840x2160, where x264's own choice (1.5 a core)
 // held a frame and its look-ahead data per thread: gigabytes on a many-core machine.
