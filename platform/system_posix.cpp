@@ -21,11 +21,11 @@
 
 namespace {
 constexpr size_t TrimThreshold = size_t(256) << 20;
-// Blocks from this size up come straight from the system as fresh zero pages. Only the
-// timelines' slot tables (14 MiB) are that large, and they stay mostly untouched that way;
-// the driver's largest per-frame blocks (a 1024 x 768 colour or depth buffer, 3 MiB) stay on
-// the heap.
-constexpr size_t MmapThreshold = size_t(8) << 20;
+// Blocks from this size up come straight from the system as fresh zero pages. The driver's
+// largest per-frame blocks (a colour or depth buffer of a 2880 x 2160 picture, 24 MiB) stay on
+// the heap: handed back and faulted in again each frame they cost a 4K recording a third of
+// its main thread. glibc takes no larger threshold than this one.
+constexpr size_t MmapThreshold = size_t(32) << 20;
 constexpr size_t HugePageSize = size_t(2) << 20;
 // What start-up puts on the heap: the pictures' pixel copies, the driver's texture storage and
 // render targets, the decoders' buffers (about 150 MiB). Below the trim threshold, so it stays.

@@ -23,6 +23,14 @@ namespace {
 // 35.9 dB and smears the thin red strands; 16 gives 39.0 and 37.8 dB and keeps them, at 1.7
 // times 20's file size (0.5 and 0.9 MB a second); 14 adds 1 dB more for 1.3 times 16's size.
 constexpr int H264RateFactor = 16;
+// The encoder's speed setting and frame threads. "superfast" at rate factor 16 scores at
+// least what "veryfast" did on those frames (39.2 and 37.2 dB against 38.4 and 37.1, counted
+// on the RGB picture, 1.3 times the file size) for about 70 % of its encoding time, and
+// leaves those cores to the renderer, which is what limits a large recording. Six frame
+// threads keep up with the renderer even at 3840x2160, where x264's own choice (1.5 a core)
+// held a frame and its look-ahead data per thread: gigabytes on a many-core machine.
+constexpr const char* H264Preset = "superfast";
+constexpr const char* H264Threads = "6";
 
 // Written by RecorderOpen, read while frames arrive.
 struct Recorder {
@@ -75,8 +83,8 @@ bool StartFfmpeg() {
   }
   args.insert(args.end(), {"-vf", "vflip"});
   if (mp4)
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf",
-                             std::to_string(H264RateFactor), "-pix_fmt", "yuv420p",
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", H264Preset, "-threads", H264Threads,
+                             "-crf", std::to_string(H264RateFactor), "-pix_fmt", "yuv420p",
                              "-movflags", "+faststart", "-f", "mp4"});
   else
     // Every frame a key frame in slices of its own, so the copy cuts anywhere and encodes
