@@ -110,6 +110,11 @@ pid_t StartProgram(const std::string& dir, const std::vector<std::string>& args,
   if (pid != 0) return pid;
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that dies
   if (chdir(dir.c_str()) != 0) _exit(126);
+  // Without a session bus, libdbus (which SDL's X11 video opens) forks dbus-launch from the
+  // already threaded program, and that child has been seen to hang on an allocator lock before
+  // its exec (under the sanitizers), holding the program before its window came. An address
+  // that leads nowhere is what a machine without a bus answers, without the fork.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 0);
   for (const std::string& entry : environment) {
     size_t equals = entry.find('=');
     std::string name = entry.substr(0, equals), value = entry.substr(equals + 1);
