@@ -91,29 +91,21 @@ bool PlatformInitVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
-namespace {
-bool DisplayOffersMode(int width, int height) {
-  // The mode the desktop is in is always there, even where the display's list of modes has
-  // been seen to come back without it (a virtual X server while the machine is loaded).
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w == width && mode.h == height)
-    return true;
-  int count = SDL_GetNumDisplayModes(0);
-  for (int i = 0; i < count; ++i)
-    if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height) return true;
-  return false;
-}
-}  // namespace
-
 bool PlatformSetDisplayMode(int width, int height, int bits) {
   (void)bits;  // today's displays list their modes at one depth; the size decides
-  if (!DisplayOffersMode(width, height)) return false;
-  displayModeSwitched = true;
-  // A mode left switched outlives the process on X11, so every way out that runs the exit
-  // handlers (a fatal error, the data-file error, a plain return) takes it back.
-  static bool handlerSet = false;
-  if (!handlerSet) handlerSet = std::atexit(RestoreModeAtExit) == 0;
-  return true;
+  int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height) {
+      displayModeSwitched = true;
+      // A mode left switched outlives the process on X11, so every way out that runs the
+      // exit handlers (a fatal error, the data-file error, a plain return) takes it back.
+      static bool handlerSet = false;
+      if (!handlerSet) handlerSet = std::atexit(RestoreModeAtExit) == 0;
+      return true;
+    }
+  }
+  return false;
 }
 
 void PlatformRestoreDisplayMode() {
