@@ -88,7 +88,25 @@ bool PlatformInitVideo() {
   // is loaded, and never over the user's own choice.
   if (!std::getenv("LP_NUM_THREADS"))
     SystemSetEnvironment("LP_NUM_THREADS", std::to_string(SystemProcessorCount()).c_str());
-  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // SDL takes its offscreen driver, silently, when it cannot reach the display it was told
+  // of: a live run would then play to no window. A display named in DISPLAY is asked again a
+  // few times (a loaded machine's X server has been seen to turn one attempt away), then the
+  // run goes on offscreen with a word on standard error.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* display = std::getenv("DISPLAY");
+  const bool mayFallBack = (asked && *asked) || !display || !*display;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (mayFallBack || !driver || std::string_view(driver) != "offscreen") return true;
+    if (attempt == 5) {
+      std::fprintf(stderr, "copper-lantern: the display %s cannot be reached; drawing offscreen\n",
+                   display);
+      return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Delay(200);
+  }
 }
 
 bool PlatformSetDisplayMode(int width, int height, int bits) {

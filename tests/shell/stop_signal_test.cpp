@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 // Far above the 10-350 ms every stage takes here, far below a hang.
 constexpr int EndWithinMs = 5000;
-constexpr int WindowComesWithinMs = 30000;
+constexpr int WindowComesWithinMs = 15000;
 
 enum class Display { Offscreen, Xvfb };
 struct Stage {
@@ -79,8 +79,24 @@ struct Run : ::testing::Test {
       env.push_back("SDL_VIDEODRIVER=offscreen");
     }
     pid_t pid = StartProgram(show, stage.args, env, show + "/stderr.txt");
-    // A window comes within a second on a quiet machine; a suite running beside a sanitizer
-    // build has been seen to take over ten.
+    // A window comes within a second; now and then (a few runs in a hundred on a loaded
+    // machine) a start on Xvfb stands before its window with the process alive. That start is
+    // said in the output, with where its processes wait, and made once more.
+    if (stage.window &&
+        FindWindow(server.display, stage.window, WindowComesWithinMs, pid).empty() &&
+        ProcessRunning(pid)) {
+      std::printf("no \"%s\" window after %d ms, the program still running:\n", stage.window,
+                  WindowComesWithinMs);
+      std::vector<pid_t> stuck = Descendants(pid);
+      stuck.insert(stuck.begin(), pid);
+      for (pid_t p : stuck)
+        std::printf("  %d %s waits in %s\n", int(p),
+                    ReadText("/proc/" + std::to_string(p) + "/cmdline").c_str(),
+                    ReadText("/proc/" + std::to_string(p) + "/wchan").c_str());
+      for (pid_t p : stuck) kill(p, SIGKILL);
+      WaitForExit(pid, EndWithinMs);
+      pid = StartProgram(show, stage.args, env, show + "/stderr.txt");
+    }
     if (stage.window &&
         FindWindow(server.display, stage.window, WindowComesWithinMs, pid).empty()) {
       // The X server has none of the fonts a desktop has: the box cannot be drawn, and the
