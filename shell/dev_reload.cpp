@@ -10,10 +10,9 @@
 #include "engine/timeline/script_check.h"
 #include "engine/timeline/script_read.h"
 #include "shell/production.h"
+#include "shell/scene_spans.h"
 
 namespace {
-bool Renders(SceneProc proc) { return proc && proc != EmptySlot; }
-
 struct Run {
   SceneProc proc = nullptr;
   int32_t first = -1, last = -1;
@@ -21,7 +20,8 @@ struct Run {
 
 Run RunAt(const Timeline& timeline, int32_t clock) {
   Run run;
-  if (clock < 0 || clock > TimelineCapacity || !Renders(timeline.RenderSlots[clock])) return run;
+  if (clock < 0 || clock > TimelineCapacity || !RendersScene(timeline.RenderSlots[clock]))
+    return run;
   run.proc = timeline.RenderSlots[clock];
   run.first = run.last = clock;
   while (run.first > 0 && timeline.RenderSlots[run.first - 1] == run.proc) --run.first;

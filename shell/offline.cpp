@@ -52,8 +52,8 @@ void ReportSummary(const Progress& progress, size_t done) {
 }  // namespace
 
 int RunOfflineLoop(const RecorderPlan& request, void (*pass)()) {
-  // Ctrl+C or a stop from a script ends rendering between two frames, never mid-write.
-  SystemCatchStopSignals();
+  // Ctrl+C or a stop from a script (noted since main's start) ends rendering between two
+  // frames, never mid-write.
   RecorderPlan plan = request;
   plan.soundtrack = MusicFile;
   plan.soundtrackOffset = MusicOffset;

@@ -30,10 +30,9 @@ constexpr int32_t TexMinRowsToSplit = 64;
 // threads, when the process may use two cores or more; otherwise rows(0, height) here.
 template <typename Rows>
 void forRowBands(int32_t height, Rows rows) {
-  static const int cores = WorkerCrewSize();
   const int32_t bands = height < TexMinRowsToSplit
                             ? 1
-                            : std::min<int32_t>(cores, height / (TexMinRowsToSplit / 2));
+                            : std::min<int32_t>(WorkerCrewSize(), height / (TexMinRowsToSplit / 2));
   if (bands <= 1) {
     rows(int32_t(0), height);
     return;

@@ -27,8 +27,6 @@ bool pendingOpaque = false;  // read back from a frame buffer without alpha: eve
 // The driver's call that reads part of a texture (GL 4.5); null where it has none.
 PFNGLGETTEXTURESUBIMAGEPROC getTextureSubImage = nullptr;
 
-int ComposeThreads() { return WorkerCrewSize(); }
-
 PFNGLGETTEXTURESUBIMAGEPROC LoadGetTextureSubImage() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -189,7 +187,7 @@ void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar
   const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize,
                                pendingOpaque};
   composed.resize(frame.size());
-  ComposeLayers(source, layers, count, composed.data(), ComposeKernel::Fastest, ComposeThreads());
+  ComposeLayers(source, layers, count, composed.data(), ComposeKernel::Fastest, WorkerCrewSize());
   // One opaque picture over the capture's redraw: the frame and its layers are all in it.
   DrawOverCapture(composed.data(), pendingWidth, pendingHeight);
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
