@@ -2,8 +2,10 @@
 #include "platform/platform.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -30,6 +32,58 @@ static_assert(SDLK_SPACE == PlatformKeySpace && SDLK_LEFT == PlatformKeyLeft &&
               "the coder mode's keys are SDL's key codes");
 
 SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
+
+// Without a window on screen the swap shows nothing and returns at once, so a software
+// rasteriser would queue frames (and their memory) without bound, and one frame's cost would
+// show up in a later one. A fence at every swap keeps one frame in flight: the rasteriser's
+// threads finish this frame's last drawing while the next frame's geometry is sent, which on
+// 15 cores is 0.4 of the 4 ms a blurred frame takes. Where the driver has no fences, each
+// frame is finished at its swap.
+struct FrameFence {
+  SDL_GLContext context = nullptr;  // the context the calls were looked up for
+  PFNGLFENCESYNCPROC fenceSync = nullptr;
+  PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+  PFNGLDELETESYNCPROC deleteSync = nullptr;
+  GLsync previous = nullptr;  // set at the last swap in `context`
+} frameFence;
+
+bool HasSyncObjects() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  int major = 0, minor = 0;
+  const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+                      (major > 3 || (major == 3 && minor >= 2));
+  return recent || (extensions && std::strstr(extensions, "GL_ARB_sync"));
+}
+
+void FinishEarlierFrame() {
+  FrameFence& f = frameFence;
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  if (context != f.context) {
+    // A fence of another context means nothing here (and that context may be gone).
+    f = FrameFence{};
+    f.context = context;
+    if (context && HasSyncObjects()) {
+      f.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+      f.clientWaitSync =
+          reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+      f.deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    }
+  }
+  GLsync now = f.fenceSync && f.clientWaitSync && f.deleteSync
+                   ? f.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)
+                   : nullptr;
+  if (!now) {
+    glFinish();
+    return;
+  }
+  glFlush();  // this frame's drawing starts now, not when the next frame's first read needs it
+  if (f.previous) {
+    f.clientWaitSync(f.previous, GL_SYNC_FLUSH_COMMANDS_BIT, ~GLuint64(0));
+    f.deleteSync(f.previous);
+  }
+  f.previous = now;
+}
 
 // Closing the video subsystem destroys every window, and SDL puts the desktop's mode back as
 // a full-screen window goes.
@@ -200,7 +254,14 @@ void PlatformMakeCurrent(PlatformWindow* window, PlatformContext* context) {
 }
 
 void PlatformDeleteContext(PlatformContext* context) {
-  if (context) SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(context));
+  if (!context) return;
+  SDL_GLContext gl = reinterpret_cast<SDL_GLContext>(context);
+  if (frameFence.context == gl) {
+    if (frameFence.previous && SDL_GL_GetCurrentContext() == gl)
+      frameFence.deleteSync(frameFence.previous);
+    frameFence = FrameFence{};
+  }
+  SDL_GL_DeleteContext(gl);
 }
 
 void PlatformSwap(PlatformWindow* window) {
@@ -208,10 +269,8 @@ void PlatformSwap(PlatformWindow* window) {
   SDL_GL_SwapWindow(Sdl(window));
   // The window's size is taken now, while it is known to stand (see lost_window.h).
   FixSizeWhileWindowStands();
-  // The offscreen driver's swap returns at once: unfinished, a software rasteriser queues the
-  // frames (and their memory) without bound, and one frame's cost shows up in a later one.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (hiddenWindows || (driver && std::string_view(driver) == "offscreen")) glFinish();
+  if (hiddenWindows || (driver && std::string_view(driver) == "offscreen")) FinishEarlierFrame();
 }
 
 void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {

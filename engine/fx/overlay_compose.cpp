@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/fx/overlay_compose_loops.h"
@@ -194,11 +195,39 @@ struct Span {
   int32_t begin, end;
 };
 
+// Finished bands, and the rows of them handed over so far. Bands are taken in order, so the
+// finished ones grow from the bottom of the frame upwards, a few out of step at a time.
+struct Handover {
+  std::vector<std::atomic<bool>> finished;  // one per band
+  int32_t handed = 0;                       // bands
+  int32_t stripe = 1;                       // bands handed at once, but the last ones
+  const ComposedRows* rowsReady = nullptr;
+
+  Handover(int32_t bands, const ComposedRows* ready)
+      : finished(static_cast<size_t>(bands)), rowsReady(ready) {
+    // Six stripes a frame: each hand-over costs a call into the driver.
+    stripe = std::max<int32_t>(1, (bands + 5) / 6);
+  }
+  // Hands over the finished bands above those already handed: a whole stripe, or what is left
+  // when `rest`.
+  void Offer(int32_t height, bool rest) {
+    const int32_t bands = int32_t(finished.size());
+    int32_t ready = handed;
+    while (ready < bands && finished[size_t(ready)].load(std::memory_order_acquire)) ++ready;
+    if (ready == handed || (!rest && ready < bands && ready - handed < stripe)) return;
+    (*rowsReady)(handed * BandRows, std::min(height, ready * BandRows));
+    handed = ready;
+  }
+};
+
 // Takes bands of rows from `next` until none is left, so a thread that the system slows down
 // leaves more of the frame to the others instead of holding them up at the end. The first
-// `faint` layers are left out of each row where every later layer covers it.
+// `faint` layers are left out of each row where every later layer covers it. With a hand-over,
+// every thread marks the bands it finishes, and the calling thread (`hands`) hands the rows on
+// between its own bands and, when none is left to take, until the last has been handed.
 void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, int32_t faint,
-                  uint32_t* out, std::atomic<int32_t>* next, Loops loops) {
+                  uint32_t* out, std::atomic<int32_t>* next, Loops loops, Handover* handover,
+                  bool hands) {
   const int32_t w = frame.width, n = int32_t(maps.size());
   std::vector<uint32_t> mixed(static_cast<size_t>(w));
   std::vector<Run> runs(size_t(BandRows) * maps.size());
@@ -211,8 +240,17 @@ void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, 
       loops.turned(frame, run, row);
   };
   for (;;) {
-    const int32_t r0 = next->fetch_add(1) * BandRows;
-    if (r0 >= frame.height) return;
+    if (hands) handover->Offer(frame.height, false);
+    const int32_t band = next->fetch_add(1);
+    const int32_t r0 = band * BandRows;
+    if (r0 >= frame.height) {
+      // The helpers finish their last bands within microseconds of one another.
+      while (hands && handover->handed < int32_t(handover->finished.size())) {
+        handover->Offer(frame.height, true);
+        std::this_thread::yield();
+      }
+      return;
+    }
     const int32_t r1 = std::min(frame.height, r0 + BandRows);
     std::memcpy(out + size_t(r0) * w, frame.pixels + size_t(r0) * w, size_t(w) * (r1 - r0) * 4);
     for (int32_t r = r0; r < r1; ++r) {
@@ -247,6 +285,7 @@ void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, 
         blend(map, right, row);
       }
     }
+    if (handover) handover->finished[size_t(band)].store(true, std::memory_order_release);
   }
 }
 }  // namespace
@@ -266,7 +305,8 @@ bool ComposeHasKernel(ComposeKernel kernel) {
 }
 
 void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_t count,
-                   uint32_t* out, ComposeKernel kernel, int threads, FaintLayers faintLayers) {
+                   uint32_t* out, ComposeKernel kernel, int threads, FaintLayers faintLayers,
+                   const ComposedRows* rowsReady) {
   std::vector<LayerMap> maps;
   maps.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i) maps.push_back(MapLayer(layers[i], frame));
@@ -276,5 +316,9 @@ void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_
   const int32_t bands = (std::max(frame.height, 0) + BandRows - 1) / BandRows;
   threads = std::clamp(threads, 1, std::max(bands, 1));
   std::atomic<int32_t> next{0};
-  RunOnWorkerCrew(threads, [&](int) { ComposeBands(frame, maps, faint, out, &next, loops); });
+  Handover handover(bands, rowsReady);
+  Handover* marks = rowsReady ? &handover : nullptr;
+  RunOnWorkerCrew(threads, [&](int k) {
+    ComposeBands(frame, maps, faint, out, &next, loops, marks, marks && k == 0);
+  });
 }

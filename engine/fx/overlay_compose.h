@@ -7,6 +7,7 @@
 // each rounded to a byte, so a layer lands within a level or two of what GL draws.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 // One layer as GL draws it: a quad in window coordinates (y downwards; corners top-left,
 // bottom-left, bottom-right, top-right) showing the capture's texture window [s0, s1] x [t0, t1]
@@ -37,12 +38,18 @@ enum class ComposeKernel { Plain, Avx2, Avx512, Fastest };
 // choice; the later blends may round a level or two the other way), or every layer is drawn.
 enum class FaintLayers { LeftOut, Drawn };
 
+// Rows [first, end) of the output, bottom-up, all final: handed over in order, on the thread
+// that called ComposeLayers, while the other threads go on with the rows above.
+using ComposedRows = std::function<void(int32_t first, int32_t end)>;
+
 // out = the frame with every layer blended over it in order. Rows are split between the calling
 // thread and `threads - 1` others. `out` holds width * height pixels and must not overlap the
-// frame.
+// frame. With `rowsReady`, every row is handed to it once before the call returns, a few
+// stripes at a time as they are finished.
 void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_t count,
                    uint32_t* out, ComposeKernel kernel, int threads,
-                   FaintLayers faintLayers = FaintLayers::LeftOut);
+                   FaintLayers faintLayers = FaintLayers::LeftOut,
+                   const ComposedRows* rowsReady = nullptr);
 
 // True when this processor runs the kernel's own loop (always for Plain and Fastest).
 bool ComposeHasKernel(ComposeKernel kernel);

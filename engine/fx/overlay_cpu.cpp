@@ -17,25 +17,90 @@
 namespace {
 constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
 
+// The driver's calls for pixel buffers (GL 2.1) and for reading part of a texture (GL 4.5).
+struct ReadCalls {
+  PFNGLGETTEXTURESUBIMAGEPROC getTextureSubImage = nullptr;
+  PFNGLGENBUFFERSPROC genBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC bufferData = nullptr;
+  PFNGLMAPBUFFERPROC mapBuffer = nullptr;
+  PFNGLUNMAPBUFFERPROC unmapBuffer = nullptr;
+};
+
 // Written by the routines of this file only.
-std::vector<uint32_t> frame;     // the captured window, bottom-up
+std::vector<uint32_t> frame;     // the captured window, bottom-up, where no pixel buffer holds it
 std::vector<uint32_t> composed;  // the frame with the blur's layers over it, bottom-up
 bool ready = false;              // between InitCpuOverlay and DoneCpuOverlay
 bool pending = false;
 int32_t pendingWidth = 0, pendingHeight = 0;
 bool pendingOpaque = false;  // read back from a frame buffer without alpha: every alpha is 255
-// The driver's call that reads part of a texture (GL 4.5); null where it has none.
-PFNGLGETTEXTURESUBIMAGEPROC getTextureSubImage = nullptr;
+ReadCalls calls;
+// The pixel buffer the capture reads into; 0 where the driver has none.
+GLuint packBuffer = 0;
+// The pending frame: the pixel buffer's memory, mapped until the blur has composed from it, or
+// `frame`.
+const uint32_t* framePixels = nullptr;
+bool frameMapped = false;
 
-PFNGLGETTEXTURESUBIMAGEPROC LoadGetTextureSubImage() {
+bool HasGL(int wantMajor, int wantMinor, const char* extension) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   int major = 0, minor = 0;
   const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-                      (major > 4 || (major == 4 && minor >= 5));
-  if (!recent && !(extensions && std::strstr(extensions, "GL_ARB_get_texture_sub_image")))
-    return nullptr;
-  return reinterpret_cast<PFNGLGETTEXTURESUBIMAGEPROC>(PlatformGLProc("glGetTextureSubImage"));
+                      (major > wantMajor || (major == wantMajor && minor >= wantMinor));
+  return recent || (extensions && std::strstr(extensions, extension));
+}
+
+template <typename Proc>
+void Load(Proc* proc, const char* name) {
+  *proc = reinterpret_cast<Proc>(PlatformGLProc(name));
+}
+
+ReadCalls LoadReadCalls() {
+  ReadCalls c;
+  if (!HasGL(4, 5, "GL_ARB_get_texture_sub_image")) return c;
+  Load(&c.getTextureSubImage, "glGetTextureSubImage");
+  if (!HasGL(2, 1, "GL_ARB_pixel_buffer_object")) return c;
+  Load(&c.genBuffers, "glGenBuffers");
+  Load(&c.deleteBuffers, "glDeleteBuffers");
+  Load(&c.bindBuffer, "glBindBuffer");
+  Load(&c.bufferData, "glBufferData");
+  Load(&c.mapBuffer, "glMapBuffer");
+  Load(&c.unmapBuffer, "glUnmapBuffer");
+  if (!c.genBuffers || !c.deleteBuffers || !c.bindBuffer || !c.bufferData || !c.mapBuffer ||
+      !c.unmapBuffer)
+    c.genBuffers = nullptr;
+  return c;
+}
+
+// Reads the capture texture's w x h corner into the pixel buffer and maps it: the driver's
+// copy into its own buffer takes 0.17 ms at 1024 x 768 on 15 cores, a copy into our memory
+// 0.39, and the blur then reads the buffer where it lies. False, with the buffer unmapped,
+// where there is none or it cannot be mapped.
+bool ReadIntoPackBuffer(int32_t w, int32_t h) {
+  if (!packBuffer) return false;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  calls.bindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
+  // Fresh storage every frame: read into the storage of the frame before, the driver takes
+  // a slower way (4.35 against 4.1 ms a frame of Scene 8 at 1024 x 768 on 15 cores).
+  calls.bufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+  calls.getTextureSubImage(CaptureTarget->glName, 0, 0, 0, 0, w, h, 1, BgraFormat,
+                           GL_UNSIGNED_BYTE, GLsizei(bytes), nullptr);
+  framePixels = static_cast<const uint32_t*>(calls.mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+  frameMapped = framePixels != nullptr;
+  calls.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  return frameMapped;
+}
+
+// Gives the pending frame's pixel buffer back to the driver.
+void ReleaseFrame() {
+  if (!frameMapped) return;
+  calls.bindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
+  calls.unmapBuffer(GL_PIXEL_PACK_BUFFER);
+  calls.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  frameMapped = false;
+  framePixels = nullptr;
 }
 
 // Fills the capture texture's corner from the frame buffer and reads the frame from there.
@@ -46,7 +111,7 @@ PFNGLGETTEXTURESUBIMAGEPROC LoadGetTextureSubImage() {
 // channels, where both ways give the same bytes (every alpha 255). False, with nothing done,
 // where the driver cannot.
 bool CaptureThroughTexture(int32_t w, int32_t h) {
-  if (!getTextureSubImage) return false;
+  if (!calls.getTextureSubImage) return false;
   GLint bits[3] = {};
   glGetIntegerv(GL_RED_BITS, &bits[0]);
   glGetIntegerv(GL_GREEN_BITS, &bits[1]);
@@ -55,18 +120,23 @@ bool CaptureThroughTexture(int32_t w, int32_t h) {
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  getTextureSubImage(CaptureTarget->glName, 0, 0, 0, 0, w, h, 1, BgraFormat, GL_UNSIGNED_BYTE,
-                     GLsizei(size_t(w) * size_t(h) * 4), frame.data());
+  if (ReadIntoPackBuffer(w, h)) return true;
+  frame.resize(size_t(w) * size_t(h));
+  calls.getTextureSubImage(CaptureTarget->glName, 0, 0, 0, 0, w, h, 1, BgraFormat,
+                           GL_UNSIGNED_BYTE, GLsizei(size_t(w) * size_t(h) * 4), frame.data());
+  framePixels = frame.data();
   return true;
 }
 
-// Puts pixels over the whole window, opaque, the way the blur's layers are drawn: with the
-// depth test off, so the depth the capture's redraw left stays as it is. (Under the test as the
-// scene has it, a quad at the redraw's own depth would fail a LESS test everywhere and leave the
-// frame unblurred.) Straight from memory: a software rasteriser copies them in, where an upload
-// and a textured quad cost it a texture fill more. Gives back every matrix, enable flag and the
-// current raster position it found.
-void DrawOverCapture(const uint32_t* pixels, int32_t width, int32_t height) {
+// The composed picture goes over the whole window, opaque, the way the blur's layers are drawn:
+// with the depth test off, so the depth the capture's redraw left stays as it is. (Under the
+// test as the scene has it, a quad at the redraw's own depth would fail a LESS test everywhere
+// and leave the frame unblurred.) Straight from memory, stripe by stripe as the composition
+// finishes them, so the driver's copy of each overlaps the composition of the rest: a software
+// rasteriser copies pixels in, where an upload and a textured quad cost it a texture fill
+// more. BeginDrawingOver saves every matrix, enable flag and the current raster position that
+// EndDrawingOver gives back.
+void BeginDrawingOver() {
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -78,10 +148,17 @@ void DrawOverCapture(const uint32_t* pixels, int32_t width, int32_t height) {
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);  // drawn pixels would be textured too
-  glRasterPos2i(0, 0);       // the window's lower-left corner, where row 0 of the read-back lies
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glDrawPixels(width, height, BgraFormat, GL_UNSIGNED_BYTE, pixels);
+}
+
+// Rows [first, end) of a bottom-up picture as wide as the window, onto the same rows.
+void DrawRowsOver(const uint32_t* pixels, int32_t width, int32_t first, int32_t end) {
+  glRasterPos2i(0, first);  // row 0 of the read-back lies on the window's bottom row
+  glDrawPixels(width, end - first, BgraFormat, GL_UNSIGNED_BYTE, pixels + size_t(first) * width);
+}
+
+void EndDrawingOver() {
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -96,11 +173,15 @@ void WarmCpuOverlay();
 void InitCpuOverlay() {
   DoneCpuOverlay();
   ready = true;
-  getTextureSubImage = LoadGetTextureSubImage();
+  calls = LoadReadCalls();
+  if (calls.genBuffers) calls.genBuffers(1, &packBuffer);
   WarmCpuOverlay();
 }
 
 void DoneCpuOverlay() {
+  ReleaseFrame();
+  if (packBuffer) calls.deleteBuffers(1, &packBuffer);
+  packBuffer = 0;
   ready = false;
   pending = false;
   std::vector<uint32_t>().swap(frame);
@@ -109,13 +190,15 @@ void DoneCpuOverlay() {
 
 bool CpuCaptureFrame() {
   pending = false;
+  ReleaseFrame();  // of a capture no blur followed
   if (!ready || glIsEnabled(GL_BLEND)) return false;
   const int32_t w = WindowWidth, h = WindowHeight;
   if (w > CaptureSize || h > CaptureSize) return false;
-  frame.resize(size_t(w) * size_t(h));
   // The capture texture holds the frame for anyone who reads it later, as on the GL path. Only
   // the window's corner is filled: the rest of the block lies outside the frame buffer.
   if (!CaptureThroughTexture(w, h)) {
+    frame.resize(size_t(w) * size_t(h));
+    framePixels = frame.data();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, BgraFormat, GL_UNSIGNED_BYTE, frame.data());
     glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
@@ -184,12 +267,19 @@ bool CpuCapturePending() { return pending; }
 void CpuDrawOverlay(const ComposeLayer* layers, int32_t count, double overlayFar) {
   if (!pending) return;
   pending = false;
-  const ComposeFrame source = {frame.data(), pendingWidth, pendingHeight, CaptureSize,
+  const ComposeFrame source = {framePixels, pendingWidth, pendingHeight, CaptureSize,
                                pendingOpaque};
-  composed.resize(frame.size());
-  ComposeLayers(source, layers, count, composed.data(), ComposeKernel::Fastest, WorkerCrewSize());
+  composed.resize(size_t(pendingWidth) * size_t(pendingHeight));
   // One opaque picture over the capture's redraw: the frame and its layers are all in it.
-  DrawOverCapture(composed.data(), pendingWidth, pendingHeight);
+  const int32_t width = pendingWidth;
+  const ComposedRows drawRows = [&](int32_t first, int32_t end) {
+    DrawRowsOver(composed.data(), width, first, end);
+  };
+  BeginDrawingOver();
+  ComposeLayers(source, layers, count, composed.data(), ComposeKernel::Fastest, WorkerCrewSize(),
+                FaintLayers::LeftOut, &drawRows);
+  EndDrawingOver();
+  ReleaseFrame();
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -1,5 +1,6 @@
 // overlay_cpu.h — the GL side of the CPU overlay path: the frame read back once at the capture,
-// the blur's layers blended in memory, and the result drawn back as pixels in one call.
+// the blur's layers blended in memory, and the result drawn back as pixels, a stripe at a time
+// while the rest is still being blended.
 #pragma once
 #include <cstdint>
 

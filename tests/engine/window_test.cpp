@@ -62,6 +62,22 @@ TEST_F(Window, EscapeAndCloseClearRunningOtherKeysDoNothing) {
   EXPECT_NE(WindowHandle, nullptr);
 }
 
+TEST(WindowSwap, FramesKeepTheirFenceInTheirOwnContext) {
+  // Each swap without a window on screen waits for the frame before it through a fence; a
+  // window made after another one must not wait on the fence of the context that went.
+  PlatformUseOffscreen();
+  for (int window = 0; window < 3; ++window) {
+    ASSERT_TRUE(CreateGLWindow("Copper Lantern", 160, 120, 32, false));
+    for (int frame = 0; frame < 4; ++frame) {
+      glClearColor(0.1f * float(frame), 0.5f, 0.2f, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      SwapGLWindow();
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "window " << window << ", frame " << frame;
+    }
+    DestroyGLWindow();
+  }
+}
+
 TEST(WindowFailure, RefusedFullScreenModeIsFatal) {
   PlatformUseOffscreen();
   WindowChangesMode = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -27,13 +28,27 @@ TEST(WorkerCrew, RunsEveryPartOnceAsTheCrewGrowsAndShrinks) {
 }
 
 TEST(WorkerCrew, PartsOfOneCallAllFinishBeforeItReturns) {
-  std::atomic<int> finished{0};
-  for (int call = 1; call <= 200; ++call) {
-    RunOnWorkerCrew(3, [&](int k) {
-      if (k != 0) std::this_thread::yield();
-      finished.fetch_add(1);
-    });
-    ASSERT_EQ(finished.load(), 3 * call);
+  // The caller watches for the helpers for a while and then sleeps: a helper that finishes
+  // at once, one a little later, and one long after the watching has stopped.
+  struct Row {
+    const char* name;
+    std::chrono::microseconds helperTakes;
+    int calls;
+  };
+  const Row rows[] = {{"at once", std::chrono::microseconds(0), 200},
+                      {"a little later", std::chrono::microseconds(100), 50},
+                      {"long after", std::chrono::microseconds(3000), 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::atomic<int> finished{0};
+    for (int call = 1; call <= row.calls; ++call) {
+      RunOnWorkerCrew(3, [&](int k) {
+        if (k == 2) std::this_thread::sleep_for(row.helperTakes);
+        if (k != 0) std::this_thread::yield();
+        finished.fetch_add(1);
+      });
+      ASSERT_EQ(finished.load(), 3 * call);
+    }
   }
 }
 

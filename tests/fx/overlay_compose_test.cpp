@@ -1,5 +1,6 @@
 // The in-memory composition on its own: the vector loop gives the plain loop's bytes exactly,
-// whatever the layers' shape, coverage and alpha, and however the rows are split.
+// whatever the layers' shape, coverage and alpha, and however the rows are split; finished rows
+// are handed over in order as they are done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/fx/overlay_compose.h"
@@ -168,5 +170,44 @@ TEST(OverlayCompose, LeavingOutFaintLayersMovesPixelsByAFewLevelsAtMost) {
     // A level from the left-out layers; the two dozen blends after them may round the other way.
     EXPECT_LE(most, 4);
     EXPECT_LE(sum / (3.0 * double(all.size())), 0.4);
+  }
+}
+
+TEST(OverlayCompose, RowsAreHandedOverOnceInOrderOnTheCallingThreadWhenFinal) {
+  // The overlay draws each handed stripe at once: a row handed before every layer is over it,
+  // twice, out of order or from another thread would put a wrong or torn picture on screen.
+  struct Row {
+    int32_t width, height;
+    int threads;
+  };
+  const Row rows[] = {{40, 1, 3}, {40, 15, 1}, {64, 100, 3}, {97, 333, 8}, {320, 240, 16}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " on " +
+                 std::to_string(row.threads) + " threads");
+    const Picture picture = RandomPicture(row.width, row.height, 11);
+    std::vector<ComposeLayer> layers;
+    for (int i = 1; i <= 6; ++i)
+      layers.push_back(Layer(picture, 0.002 * i, 3.0 * i, 0, 0, 0.8f));
+    const std::vector<uint32_t> want =
+        Compose(picture, layers, ComposeKernel::Fastest, row.threads);
+
+    std::vector<uint32_t> out(picture.pixels.size());
+    const std::thread::id caller = std::this_thread::get_id();
+    int32_t handedTo = 0;
+    bool allRight = true;
+    const ComposedRows ready = [&](int32_t first, int32_t end) {
+      allRight = allRight && std::this_thread::get_id() == caller && first == handedTo &&
+                 end > first && end <= row.height &&
+                 std::equal(out.begin() + ptrdiff_t(first) * row.width,
+                            out.begin() + ptrdiff_t(end) * row.width,
+                            want.begin() + ptrdiff_t(first) * row.width);
+      handedTo = end;
+    };
+    const ComposeFrame frame = {picture.pixels.data(), picture.width, picture.height, 1024};
+    ComposeLayers(frame, layers.data(), int32_t(layers.size()), out.data(),
+                  ComposeKernel::Fastest, row.threads, FaintLayers::LeftOut, &ready);
+    EXPECT_TRUE(allRight);
+    EXPECT_EQ(handedTo, row.height);
+    EXPECT_EQ(out, want);
   }
 }
