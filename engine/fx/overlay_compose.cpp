@@ -188,8 +188,13 @@ uint32_t LeastAlpha(const ComposeFrame& frame) {
 }
 
 // Rows a thread blends every layer over before it goes on: a turned layer's taps for
-// neighbouring rows share source lines, which are then still in the cache.
-constexpr int32_t BandRows = 16;
+// neighbouring rows share source lines, which are then still in the cache. Up to 16, and fewer
+// where many threads share a frame, so that each takes about eight bands: a band of 16 rows of
+// Scene 8 at 1024 x 768 takes 0.45 ms, and with three bands a thread on 15 cores some threads
+// were still on their last one a quarter of a millisecond after the others had finished.
+int32_t BandRowsFor(int32_t height, int threads) {
+  return std::clamp(height / (std::max(threads, 1) * 8), 8, 16);
+}
 
 struct Span {
   int32_t begin, end;
@@ -201,22 +206,36 @@ struct Handover {
   std::vector<std::atomic<bool>> finished;  // one per band
   int32_t handed = 0;                       // bands
   int32_t stripe = 1;                       // bands handed at once, but the last ones
+  int32_t leftToHelpers = 0;                // the last bands, which the handing thread leaves
+  int32_t bandRows = 0;
   const ComposedRows* rowsReady = nullptr;
 
-  Handover(int32_t bands, const ComposedRows* ready)
-      : finished(static_cast<size_t>(bands)), rowsReady(ready) {
+  Handover(int32_t bands, int32_t rows, int threads, const ComposedRows* ready)
+      : finished(static_cast<size_t>(bands)), bandRows(rows), rowsReady(ready) {
     // Six stripes a frame: each hand-over costs a call into the driver.
     stripe = std::max<int32_t>(1, (bands + 5) / 6);
+    // Slowed by its hand-overs, the handing thread would finish its own last band after the
+    // helpers' last ones, and the top of the frame would wait for it: 0.25 of Scene 8's 2 ms
+    // of composition on 15 cores.
+    leftToHelpers = threads - 1;
   }
-  // Hands over the finished bands above those already handed: a whole stripe, or what is left
-  // when `rest`.
-  void Offer(int32_t height, bool rest) {
+  // Hands over the finished bands above those already handed: a whole stripe, or the rest
+  // once every band is finished. (Handed as each band finishes, the last bands would cost a
+  // call each, and the calls would lag behind the helpers.)
+  void Offer(int32_t height) {
     const int32_t bands = int32_t(finished.size());
     int32_t ready = handed;
     while (ready < bands && finished[size_t(ready)].load(std::memory_order_acquire)) ++ready;
-    if (ready == handed || (!rest && ready < bands && ready - handed < stripe)) return;
-    (*rowsReady)(handed * BandRows, std::min(height, ready * BandRows));
+    if (ready == handed || (ready < bands && ready - handed < stripe)) return;
+    (*rowsReady)(handed * bandRows, std::min(height, ready * bandRows));
     handed = ready;
+  }
+  // Hands over the rest as the helpers finish it.
+  void Finish(int32_t height) {
+    while (handed < int32_t(finished.size())) {
+      Offer(height);
+      std::this_thread::yield();
+    }
   }
 };
 
@@ -226,12 +245,12 @@ struct Handover {
 // every thread marks the bands it finishes, and the calling thread (`hands`) hands the rows on
 // between its own bands and, when none is left to take, until the last has been handed.
 void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, int32_t faint,
-                  uint32_t* out, std::atomic<int32_t>* next, Loops loops, Handover* handover,
-                  bool hands) {
+                  int32_t bandRows, uint32_t* out, std::atomic<int32_t>* next, Loops loops,
+                  Handover* handover, bool hands) {
   const int32_t w = frame.width, n = int32_t(maps.size());
   std::vector<uint32_t> mixed(static_cast<size_t>(w));
-  std::vector<Run> runs(size_t(BandRows) * maps.size());
-  std::vector<Span> hidden(size_t(BandRows) * size_t(faint));
+  std::vector<Run> runs(size_t(bandRows) * maps.size());
+  std::vector<Span> hidden(size_t(bandRows) * size_t(faint));
   auto blend = [&](const LayerMap& map, Run run, uint32_t* row) {
     if (run.begin >= run.end) return;
     if (map.upright)
@@ -239,19 +258,22 @@ void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, 
     else
       loops.turned(frame, run, row);
   };
+  const int32_t bands = (frame.height + bandRows - 1) / bandRows;
   for (;;) {
-    if (hands) handover->Offer(frame.height, false);
-    const int32_t band = next->fetch_add(1);
-    const int32_t r0 = band * BandRows;
-    if (r0 >= frame.height) {
-      // The helpers finish their last bands within microseconds of one another.
-      while (hands && handover->handed < int32_t(handover->finished.size())) {
-        handover->Offer(frame.height, true);
-        std::this_thread::yield();
+    if (hands) {
+      handover->Offer(frame.height);
+      if (next->load(std::memory_order_relaxed) >= bands - handover->leftToHelpers) {
+        handover->Finish(frame.height);
+        return;
       }
+    }
+    const int32_t band = next->fetch_add(1);
+    const int32_t r0 = band * bandRows;
+    if (r0 >= frame.height) {
+      if (hands) handover->Finish(frame.height);
       return;
     }
-    const int32_t r1 = std::min(frame.height, r0 + BandRows);
+    const int32_t r1 = std::min(frame.height, r0 + bandRows);
     std::memcpy(out + size_t(r0) * w, frame.pixels + size_t(r0) * w, size_t(w) * (r1 - r0) * 4);
     for (int32_t r = r0; r < r1; ++r) {
       Run* rowRuns = runs.data() + size_t(r - r0) * maps.size();
@@ -313,12 +335,13 @@ void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_
   const int32_t faint =
       faintLayers == FaintLayers::LeftOut ? FaintLayerCount(maps, LeastAlpha(frame)) : 0;
   const Loops loops = LoopsFor(kernel);
-  const int32_t bands = (std::max(frame.height, 0) + BandRows - 1) / BandRows;
+  const int32_t bandRows = BandRowsFor(frame.height, threads);
+  const int32_t bands = (std::max(frame.height, 0) + bandRows - 1) / bandRows;
   threads = std::clamp(threads, 1, std::max(bands, 1));
   std::atomic<int32_t> next{0};
-  Handover handover(bands, rowsReady);
+  Handover handover(bands, bandRows, threads, rowsReady);
   Handover* marks = rowsReady ? &handover : nullptr;
   RunOnWorkerCrew(threads, [&](int k) {
-    ComposeBands(frame, maps, faint, out, &next, loops, marks, marks && k == 0);
+    ComposeBands(frame, maps, faint, bandRows, out, &next, loops, marks, marks && k == 0);
   });
 }
