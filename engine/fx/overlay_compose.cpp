@@ -191,7 +191,8 @@ uint32_t LeastAlpha(const ComposeFrame& frame) {
 // neighbouring rows share source lines, which are then still in the cache. Up to 16, and fewer
 // where many threads share a frame, so that each takes about eight bands: a band of 16 rows of
 // Scene 8 at 1024 x 768 takes 0.45 ms, and with three bands a thread on 15 cores some threads
-// were still on their last one a quarter of a millisecond after the others had finished.
+// were still on their last one a quarter of a millisecond after the others had finished. Not
+// below 8: narrower bands lost more to the cache than they won in balance.
 int32_t BandRowsFor(int32_t height, int threads) {
   return std::clamp(height / (std::max(threads, 1) * 8), 8, 16);
 }
@@ -243,7 +244,8 @@ struct Handover {
 // leaves more of the frame to the others instead of holding them up at the end. The first
 // `faint` layers are left out of each row where every later layer covers it. With a hand-over,
 // every thread marks the bands it finishes, and the calling thread (`hands`) hands the rows on
-// between its own bands and, when none is left to take, until the last has been handed.
+// between its own bands and, once only the helpers' last bands are left, until the last row
+// has been handed.
 void ComposeBands(const ComposeFrame& frame, const std::vector<LayerMap>& maps, int32_t faint,
                   int32_t bandRows, uint32_t* out, std::atomic<int32_t>* next, Loops loops,
                   Handover* handover, bool hands) {
