@@ -47,15 +47,6 @@ struct FrameFence {
   GLsync previous = nullptr;  // set at the last swap in `context`
 } frameFence;
 
-bool HasSyncObjects() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  int major = 0, minor = 0;
-  const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-                      (major > 3 || (major == 3 && minor >= 2));
-  return recent || (extensions && std::strstr(extensions, "GL_ARB_sync"));
-}
-
 void FinishEarlierFrame() {
   FrameFence& f = frameFence;
   SDL_GLContext context = SDL_GL_GetCurrentContext();
@@ -63,7 +54,7 @@ void FinishEarlierFrame() {
     // A fence of another context means nothing here (and that context may be gone).
     f = FrameFence{};
     f.context = context;
-    if (context && HasSyncObjects()) {
+    if (context && PlatformHasGL(3, 2, "GL_ARB_sync")) {
       f.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
       f.clientWaitSync =
           reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
@@ -279,6 +270,15 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
 }
 
 void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool PlatformHasGL(int wantMajor, int wantMinor, const char* extension) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  int major = 0, minor = 0;
+  const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+                      (major > wantMajor || (major == wantMajor && minor >= wantMinor));
+  return recent || (extensions && std::strstr(extensions, extension));
+}
 
 bool PlatformTakeEvent(PlatformEvent* event) {
   // A stop signal and a window destroyed from outside end the run as the close box does, so

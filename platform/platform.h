@@ -42,6 +42,8 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height);
 // A GL entry point of the current context by name (extensions, GL 3 framebuffers); null when
 // the driver has none.
 void* PlatformGLProc(const char* name);
+// True when the current context's GL version is at least major.minor or it names `extension`.
+bool PlatformHasGL(int major, int minor, const char* extension);
 
 // What one pass of the frame loop may take from the event queue.
 // Motion stands for the high-rate events nothing reads (mouse motion and wheel, touch and

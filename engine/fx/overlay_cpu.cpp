@@ -5,8 +5,6 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "engine/fx/render_pipeline.h"
@@ -43,15 +41,6 @@ GLuint packBuffer = 0;
 const uint32_t* framePixels = nullptr;
 bool frameMapped = false;
 
-bool HasGL(int wantMajor, int wantMinor, const char* extension) {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  int major = 0, minor = 0;
-  const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-                      (major > wantMajor || (major == wantMajor && minor >= wantMinor));
-  return recent || (extensions && std::strstr(extensions, extension));
-}
-
 template <typename Proc>
 void Load(Proc* proc, const char* name) {
   *proc = reinterpret_cast<Proc>(PlatformGLProc(name));
@@ -59,9 +48,9 @@ void Load(Proc* proc, const char* name) {
 
 ReadCalls LoadReadCalls() {
   ReadCalls c;
-  if (!HasGL(4, 5, "GL_ARB_get_texture_sub_image")) return c;
+  if (!PlatformHasGL(4, 5, "GL_ARB_get_texture_sub_image")) return c;
   Load(&c.getTextureSubImage, "glGetTextureSubImage");
-  if (!HasGL(2, 1, "GL_ARB_pixel_buffer_object")) return c;
+  if (!PlatformHasGL(2, 1, "GL_ARB_pixel_buffer_object")) return c;
   Load(&c.genBuffers, "glGenBuffers");
   Load(&c.deleteBuffers, "glDeleteBuffers");
   Load(&c.bindBuffer, "glBindBuffer");
