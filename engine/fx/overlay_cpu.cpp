@@ -5,6 +5,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/fx/render_pipeline.h"
@@ -15,7 +17,8 @@
 namespace {
 constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
 
-// The driver's calls for pixel buffers (GL 2.1) and for reading part of a texture (GL 4.5).
+// The driver's calls for pixel buffers (GL 2.1), for reading part of a texture (GL 4.5) and for
+// fences (GL 3.2).
 struct ReadCalls {
   PFNGLGETTEXTURESUBIMAGEPROC getTextureSubImage = nullptr;
   PFNGLGENBUFFERSPROC genBuffers = nullptr;
@@ -24,6 +27,9 @@ struct ReadCalls {
   PFNGLBUFFERDATAPROC bufferData = nullptr;
   PFNGLMAPBUFFERPROC mapBuffer = nullptr;
   PFNGLUNMAPBUFFERPROC unmapBuffer = nullptr;
+  PFNGLFENCESYNCPROC fenceSync = nullptr;
+  PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+  PFNGLDELETESYNCPROC deleteSync = nullptr;
 };
 
 // Written by the routines of this file only.
@@ -48,6 +54,12 @@ void Load(Proc* proc, const char* name) {
 
 ReadCalls LoadReadCalls() {
   ReadCalls c;
+  if (PlatformHasGL(3, 2, "GL_ARB_sync")) {
+    Load(&c.fenceSync, "glFenceSync");
+    Load(&c.clientWaitSync, "glClientWaitSync");
+    Load(&c.deleteSync, "glDeleteSync");
+    if (!c.fenceSync || !c.clientWaitSync || !c.deleteSync) c.fenceSync = nullptr;
+  }
   if (!PlatformHasGL(4, 5, "GL_ARB_get_texture_sub_image")) return c;
   Load(&c.getTextureSubImage, "glGetTextureSubImage");
   if (!PlatformHasGL(2, 1, "GL_ARB_pixel_buffer_object")) return c;
@@ -61,6 +73,26 @@ ReadCalls LoadReadCalls() {
       !c.unmapBuffer)
     c.genBuffers = nullptr;
   return c;
+}
+
+// Lets the rasteriser finish what has been sent while this thread watches for it, giving way to
+// any thread that wants its core, for up to a millisecond. The calls that read back what was
+// drawn wait for it too, but asleep, and a virtual machine takes 0.1 to 0.2 ms to wake a
+// sleeping thread; two such waits a blurred frame cost Scene 8 at 1024 x 768 0.1 ms of 4 on 15
+// cores and 0.4 of 20 on 2. A longer watch takes too much of a two-core machine from the
+// rasteriser's own threads (21.3 ms a frame with three). Without fences nothing is done.
+constexpr auto WatchDrawingFor = std::chrono::milliseconds(1);
+
+void WatchForDrawing() {
+  if (!calls.fenceSync) return;
+  GLsync done = calls.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!done) return;
+  glFlush();
+  const auto until = std::chrono::steady_clock::now() + WatchDrawingFor;
+  while (calls.clientWaitSync(done, 0, 0) == GL_TIMEOUT_EXPIRED &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::yield();
+  calls.deleteSync(done);
 }
 
 // Reads the capture texture's w x h corner into the pixel buffer and maps it: the driver's
@@ -107,7 +139,9 @@ bool CaptureThroughTexture(int32_t w, int32_t h) {
   glGetIntegerv(GL_BLUE_BITS, &bits[2]);
   if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8) return false;
   glBindTexture(GL_TEXTURE_2D, CaptureTarget->glName);
+  WatchForDrawing();  // the frame
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  WatchForDrawing();  // the copy, done by the rasteriser's threads
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   if (ReadIntoPackBuffer(w, h)) return true;
   frame.resize(size_t(w) * size_t(h));
