@@ -78,13 +78,15 @@ ReadCalls LoadReadCalls() {
 // Lets the rasteriser finish what has been sent while this thread watches for it, giving way to
 // any thread that wants its core, for up to a millisecond. The calls that read back what was
 // drawn wait for it too, but asleep, and a virtual machine takes 0.1 to 0.2 ms to wake a
-// sleeping thread; two such waits a blurred frame cost Scene 8 at 1024 x 768 0.1 ms of 4 on 15
-// cores and 0.4 of 20 on 2. A longer watch takes too much of a two-core machine from the
-// rasteriser's own threads (21.3 ms a frame with three). Without fences nothing is done.
+// sleeping thread: two such waits a blurred frame cost Scene 8 at 1024 x 768 0.1 ms of 4 on 15
+// cores. The watching thread takes one of the processors the rasteriser's threads share, so
+// only where there are many: at 640 x 480 watching made Scene 8 8.0 -> 9.3 ms on 2 cores and
+// 4.66 -> 4.72 on 4, and 2.99 -> 2.83 on 8. Without fences nothing is done.
 constexpr auto WatchDrawingFor = std::chrono::milliseconds(1);
+constexpr int FewestProcessorsToWatch = 8;
 
 void WatchForDrawing() {
-  if (!calls.fenceSync) return;
+  if (!calls.fenceSync || WorkerCrewSize() < FewestProcessorsToWatch) return;
   GLsync done = calls.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (!done) return;
   glFlush();

@@ -237,9 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"out.mkv", "out.mkv.part"}, 100},
         DamageCase{"FramesOnAFullDisk", {"--start", "90000", "--record", "frames"}, 1, false, 1,
                    {"cannot write ", "frame-000000.png: File too large"}, {"frames"}, 8},
+        // The frames between shots are drawn but not written, so some may be drawn before the
+        // writer reports the failed first shot (more, the faster frames are drawn and the busier
+        // the machine is); the run must end long before the next shot is due, 300 frames on.
         DamageCase{"ShotsOnAFullDisk",
-                   {"--start", "90000", "--shots", "90000,90500,91000", "--out", "shots"}, 1,
-                   false, 1, {"shot-0090000.png: File too large"}, {"shots"}, 8},
+                   {"--start", "90000", "--shots", "90000,95000,100000", "--out", "shots"}, 1,
+                   false, 1, {"shot-0090000.png: File too large"}, {"shots"}, 300},
         DamageCase{"VideoInAReadOnlyFolder", {"--record", "ro/out.mp4"}, 0, true, 1,
                    {"cannot write ", "ro/out.mp4: "}, {}, -1},
         DamageCase{"FramesInAReadOnlyFolder", {"--record", "ro"}, 0, true, 1,
