@@ -161,11 +161,7 @@ TEST_F(InTempDir, EachSoundtrackPlaysToItsEndOrFailsWithTheSoundLibrarysText) {
     EXPECT_EXIT(PlayToTheEnd(row.live), ::testing::ExitedWithCode(FatalErrorExitCode),
                 std::string("copper-lantern: FMOD: ") + row.file + ": " + row.message + "\n")
         << row.name;
-    EXPECT_EQ(ReadFile("error.txt"),
-              std::string("Sorry, but the following module had something to say:\r\n\r\n"
-                          "FMOD\r\n") +
-                  row.message + "\r\n")
-        << row.name;
+    EXPECT_EQ(ReadFile("error.txt"), MusicErrorReport(row.message)) << row.name;
     fs::remove("error.txt");
   }
 }

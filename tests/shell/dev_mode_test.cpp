@@ -54,6 +54,27 @@ void PassWithKey(int key) {
   RunDevFramePass();
 }
 
+// SceneA from 0 to 10 s and SceneB to 20 s on a silent clock, in the coder mode.
+bool BeginTwoSceneShow() {
+  Modules[1] = CreateSceneModule("SceneA", StartA, RenderA, UpdateA);
+  Modules[2] = CreateSceneModule("SceneB", StartB, RenderB, UpdateB);
+  Timelines[1] = CreateTimeline("Timeline1", 20000);
+  ScheduleScene(Timelines[1], Modules[1], 0, 9999);
+  ScheduleScene(Timelines[1], Modules[2], 10000, 19999);
+  MusicFile.clear();
+  MusicEndTime = 20000;
+  StartMusicClock(false);
+  return DevModeBegin();
+}
+
+void EndTwoSceneShow() {
+  DevModeEnd();
+  StopMusic();
+  FreeTimeline(Timelines[1]);
+  FreeSceneModule(Modules[1]);
+  FreeSceneModule(Modules[2]);
+}
+
 struct Window : ::testing::Test {
   void SetUp() override {
     PlatformUseOffscreen();
@@ -64,15 +85,7 @@ struct Window : ::testing::Test {
 }  // namespace
 
 TEST_F(Window, DevKeysPauseSeekAndJumpToTheNextSceneWithItsSetUp) {
-  Modules[1] = CreateSceneModule("SceneA", StartA, RenderA, UpdateA);
-  Modules[2] = CreateSceneModule("SceneB", StartB, RenderB, UpdateB);
-  Timelines[1] = CreateTimeline("Timeline1", 20000);
-  ScheduleScene(Timelines[1], Modules[1], 0, 9999);
-  ScheduleScene(Timelines[1], Modules[2], 10000, 19999);
-  MusicFile.clear();
-  MusicEndTime = 20000;
-  StartMusicClock(false);
-  ASSERT_TRUE(DevModeBegin());
+  ASSERT_TRUE(BeginTwoSceneShow());
 
   Drain();
   RunDevFramePass();
@@ -99,11 +112,7 @@ TEST_F(Window, DevKeysPauseSeekAndJumpToTheNextSceneWithItsSetUp) {
   EXPECT_GT(DemoClock, 10050) << "resumed, the clock runs from where it was held";
   EXPECT_LT(DemoClock, 12000);
 
-  DevModeEnd();
-  StopMusic();
-  FreeTimeline(Timelines[1]);
-  FreeSceneModule(Modules[1]);
-  FreeSceneModule(Modules[2]);
+  EndTwoSceneShow();
 }
 
 TEST_F(Window, TheBarSeeksFramesStepWhilePausedAndF12SavesTheFrame) {
@@ -112,15 +121,7 @@ TEST_F(Window, TheBarSeeksFramesStepWhilePausedAndF12SavesTheFrame) {
   fs::path dir = fs::temp_directory_path() / ("cl-devbar-" + std::to_string(getpid()));
   fs::create_directories(dir);
   fs::current_path(dir);
-  Modules[1] = CreateSceneModule("SceneA", StartA, RenderA, UpdateA);
-  Modules[2] = CreateSceneModule("SceneB", StartB, RenderB, UpdateB);
-  Timelines[1] = CreateTimeline("Timeline1", 20000);
-  ScheduleScene(Timelines[1], Modules[1], 0, 9999);
-  ScheduleScene(Timelines[1], Modules[2], 10000, 19999);
-  MusicFile.clear();
-  MusicEndTime = 20000;
-  StartMusicClock(false);
-  ASSERT_TRUE(DevModeBegin());
+  ASSERT_TRUE(BeginTwoSceneShow());
   Drain();
   RunDevFramePass();
   PassWithKey(PlatformKeySpace);
@@ -169,11 +170,7 @@ TEST_F(Window, TheBarSeeksFramesStepWhilePausedAndF12SavesTheFrame) {
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 240);
 
-  DevModeEnd();
-  StopMusic();
-  FreeTimeline(Timelines[1]);
-  FreeSceneModule(Modules[1]);
-  FreeSceneModule(Modules[2]);
+  EndTwoSceneShow();
   fs::current_path(previous);
   fs::remove_all(dir);
 }
