@@ -5,7 +5,6 @@
 #include <GL/glext.h>
 #include <SDL.h>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -273,11 +272,12 @@ void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool PlatformHasGL(int wantMajor, int wantMinor, const char* extension) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   int major = 0, minor = 0;
   const bool recent = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
                       (major > wantMajor || (major == wantMajor && minor >= wantMinor));
-  return recent || (extensions && std::strstr(extensions, extension));
+  // SDL matches whole names in the list, where a search for the text would take a longer name
+  // that begins with it.
+  return recent || SDL_GL_ExtensionSupported(extension);
 }
 
 bool PlatformTakeEvent(PlatformEvent* event) {
