@@ -4,10 +4,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/lost_window.h"
@@ -37,7 +39,7 @@ SDL_Window* Sdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(w
 // show up in a later one. A fence at every swap keeps one frame in flight: the rasteriser's
 // threads finish this frame's last drawing while the next frame's geometry is sent, which on
 // 15 cores is 0.4 of the 4 ms a blurred frame takes. Where the driver has no fences, each
-// frame is finished at its swap.
+// frame is finished at its swap. PlatformWatchForDrawing uses the same calls.
 struct FrameFence {
   SDL_GLContext context = nullptr;  // the context the calls were looked up for
   PFNGLFENCESYNCPROC fenceSync = nullptr;
@@ -46,23 +48,27 @@ struct FrameFence {
   GLsync previous = nullptr;  // set at the last swap in `context`
 } frameFence;
 
-void FinishEarlierFrame() {
+// The fence calls of the current context, looked up again when it changes: a fence of another
+// context means nothing here (and that context may be gone).
+FrameFence& CurrentFences() {
   FrameFence& f = frameFence;
   SDL_GLContext context = SDL_GL_GetCurrentContext();
-  if (context != f.context) {
-    // A fence of another context means nothing here (and that context may be gone).
-    f = FrameFence{};
-    f.context = context;
-    if (context && PlatformHasGL(3, 2, "GL_ARB_sync")) {
-      f.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
-      f.clientWaitSync =
-          reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
-      f.deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
-    }
+  if (context == f.context) return f;
+  f = FrameFence{};
+  f.context = context;
+  if (context && PlatformHasGL(3, 2, "GL_ARB_sync")) {
+    f.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+    f.clientWaitSync =
+        reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    f.deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    if (!f.fenceSync || !f.clientWaitSync || !f.deleteSync) f.fenceSync = nullptr;
   }
-  GLsync now = f.fenceSync && f.clientWaitSync && f.deleteSync
-                   ? f.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)
-                   : nullptr;
+  return f;
+}
+
+void FinishEarlierFrame() {
+  FrameFence& f = CurrentFences();
+  GLsync now = f.fenceSync ? f.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
   if (!now) {
     glFinish();
     return;
@@ -269,6 +275,18 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
 }
 
 void* PlatformGLProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void PlatformWatchForDrawing(std::chrono::microseconds longest) {
+  FrameFence& f = CurrentFences();
+  GLsync done = f.fenceSync ? f.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
+  if (!done) return;
+  glFlush();
+  const auto until = std::chrono::steady_clock::now() + longest;
+  while (f.clientWaitSync(done, 0, 0) == GL_TIMEOUT_EXPIRED &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::yield();
+  f.deleteSync(done);
+}
 
 bool PlatformHasGL(int wantMajor, int wantMinor, const char* extension) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -5,6 +5,7 @@
 // offline recording) are a configuration of these routines: the offscreen video driver and a
 // virtual tick count, never a branch elsewhere.
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 struct PlatformWindow;   // the engine window together with its GL surface
@@ -44,6 +45,11 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height);
 void* PlatformGLProc(const char* name);
 // True when the current context's GL version is at least major.minor or it names `extension`.
 bool PlatformHasGL(int major, int minor, const char* extension);
+// Starts the drawing sent so far and watches a fence for it to be done, for at most `longest`,
+// giving way to any thread that wants the core; returns without waiting where the driver has
+// no fences. For a thread about to read what was drawn, which the driver would otherwise
+// put to sleep until it is done.
+void PlatformWatchForDrawing(std::chrono::microseconds longest);
 
 // What one pass of the frame loop may take from the event queue.
 // Motion stands for the high-rate events nothing reads (mouse motion and wheel, touch and

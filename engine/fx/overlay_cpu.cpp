@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "engine/fx/render_pipeline.h"
@@ -17,8 +16,7 @@
 namespace {
 constexpr GLenum BgraFormat = 0x80E1;  // the frame buffer's own byte order: no swizzle on copy
 
-// The driver's calls for pixel buffers (GL 2.1), for reading part of a texture (GL 4.5) and for
-// fences (GL 3.2).
+// The driver's calls for pixel buffers (GL 2.1) and for reading part of a texture (GL 4.5).
 struct ReadCalls {
   PFNGLGETTEXTURESUBIMAGEPROC getTextureSubImage = nullptr;
   PFNGLGENBUFFERSPROC genBuffers = nullptr;
@@ -27,9 +25,6 @@ struct ReadCalls {
   PFNGLBUFFERDATAPROC bufferData = nullptr;
   PFNGLMAPBUFFERPROC mapBuffer = nullptr;
   PFNGLUNMAPBUFFERPROC unmapBuffer = nullptr;
-  PFNGLFENCESYNCPROC fenceSync = nullptr;
-  PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
-  PFNGLDELETESYNCPROC deleteSync = nullptr;
 };
 
 // Written by the routines of this file only.
@@ -54,12 +49,6 @@ void Load(Proc* proc, const char* name) {
 
 ReadCalls LoadReadCalls() {
   ReadCalls c;
-  if (PlatformHasGL(3, 2, "GL_ARB_sync")) {
-    Load(&c.fenceSync, "glFenceSync");
-    Load(&c.clientWaitSync, "glClientWaitSync");
-    Load(&c.deleteSync, "glDeleteSync");
-    if (!c.fenceSync || !c.clientWaitSync || !c.deleteSync) c.fenceSync = nullptr;
-  }
   if (!PlatformHasGL(4, 5, "GL_ARB_get_texture_sub_image")) return c;
   Load(&c.getTextureSubImage, "glGetTextureSubImage");
   if (!PlatformHasGL(2, 1, "GL_ARB_pixel_buffer_object")) return c;
@@ -75,26 +64,17 @@ ReadCalls LoadReadCalls() {
   return c;
 }
 
-// Lets the rasteriser finish what has been sent while this thread watches for it, giving way to
-// any thread that wants its core, for up to a millisecond. The calls that read back what was
-// drawn wait for it too, but asleep, and a virtual machine takes 0.1 to 0.2 ms to wake a
-// sleeping thread: two such waits a blurred frame cost Scene 8 at 1024 x 768 0.1 ms of 4 on 15
-// cores. The watching thread takes one of the processors the rasteriser's threads share, so
-// only where there are many: at 640 x 480 watching made Scene 8 8.0 -> 9.3 ms on 2 cores and
-// 4.66 -> 4.72 on 4, and 2.99 -> 2.83 on 8. Without fences nothing is done.
+// The calls that read back what was drawn wait for the rasteriser too, but asleep, and a
+// virtual machine takes 0.1 to 0.2 ms to wake a sleeping thread: two such waits a blurred frame
+// cost Scene 8 at 1024 x 768 0.1 ms of 4 on 15 cores. So the capture watches for the drawing
+// first, for up to a millisecond. The watching thread takes one of the processors the
+// rasteriser's threads share, so only where there are many: at 640 x 480 watching made Scene 8
+// 8.0 -> 9.3 ms on 2 cores and 4.66 -> 4.72 on 4, and 2.99 -> 2.83 on 8.
 constexpr auto WatchDrawingFor = std::chrono::milliseconds(1);
 constexpr int FewestProcessorsToWatch = 8;
 
 void WatchForDrawing() {
-  if (!calls.fenceSync || WorkerCrewSize() < FewestProcessorsToWatch) return;
-  GLsync done = calls.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  if (!done) return;
-  glFlush();
-  const auto until = std::chrono::steady_clock::now() + WatchDrawingFor;
-  while (calls.clientWaitSync(done, 0, 0) == GL_TIMEOUT_EXPIRED &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::yield();
-  calls.deleteSync(done);
+  if (WorkerCrewSize() >= FewestProcessorsToWatch) PlatformWatchForDrawing(WatchDrawingFor);
 }
 
 // Reads the capture texture's w x h corner into the pixel buffer and maps it: the driver's
