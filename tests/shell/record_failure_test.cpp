@@ -3,7 +3,6 @@
 // once, with nothing cut left behind and no ffmpeg left running.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/offline_shots.h"
+#include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -33,39 +32,8 @@ struct ProgramRun {
   int exitCode = -1;  // -1: ended by a signal it did not handle, or killed after a minute
   std::string err;
   double secondsAfterSignal = 0;
-  std::vector<pid_t> children;  // the program's children just before the signal
+  std::vector<pid_t> children;  // the program's processes just before the signal
 };
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The children of Pid, from /proc.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  DIR* proc = opendir("/proc");
-  if (!proc) return children;
-  while (dirent* entry = readdir(proc)) {
-    pid_t candidate = std::atoi(entry->d_name);
-    if (candidate <= 0) continue;
-    std::string stat = ReadText(fs::path("/proc") / entry->d_name / "stat");
-    size_t close = stat.rfind(')');  // the command name may hold spaces
-    if (close == std::string::npos) continue;
-    char state;
-    int parent;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
-      children.push_back(candidate);
-  }
-  closedir(proc);
-  return children;
-}
-
-bool Alive(pid_t pid) {
-  std::string stat = ReadText(fs::path("/proc") / std::to_string(pid) / "stat");
-  size_t close = stat.rfind(')');
-  return close != std::string::npos && stat.find(" Z ", close) != close + 1;
-}
 
 // Runs the program in Folder with Args, its standard error read through a pipe (a file
 // would meet the size limit too). FileSizeLimit > 0 makes every file it (or ffmpeg) writes
@@ -122,7 +90,7 @@ ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>&
       break;
     }
     if (stopSignal && !sent && ready && ready(run.err)) {
-      run.children = ChildrenOf(pid);
+      run.children = Descendants(pid);
       kill(pid, stopSignal);
       signalled = Clock::now();
       sent = true;
@@ -302,7 +270,7 @@ TEST_P(RecordSignal, EndsRenderingWithTheShellsCodeAndRemovesTheCutOutput) {
   EXPECT_LT(frames, 3000) << "the show has 6,098 frames; it ended when told\n" << run.err;
   // Not a speed figure: a run that ignored the signal would go on for many seconds more.
   EXPECT_LT(run.secondsAfterSignal, 10.0);
-  for (pid_t child : run.children) EXPECT_FALSE(Alive(child)) << "child " << child << " left";
+  for (pid_t child : run.children) EXPECT_FALSE(ProcessRunning(child)) << "child " << child << " left";
   for (const std::string& path : c.absent)
     EXPECT_FALSE(fs::exists(folder / path)) << path << " is left\n" << run.err;
   fs::remove_all(folder);

@@ -91,8 +91,8 @@ struct Run : ::testing::Test {
       stuck.insert(stuck.begin(), pid);
       for (pid_t p : stuck)
         std::printf("  %d %s waits in %s\n", int(p),
-                    ReadText("/proc/" + std::to_string(p) + "/cmdline").c_str(),
-                    ReadText("/proc/" + std::to_string(p) + "/wchan").c_str());
+                    ReadProcessFile(p, "cmdline").c_str(),
+                    ReadProcessFile(p, "wchan").c_str());
       for (pid_t p : stuck) kill(p, SIGKILL);
       WaitForExit(pid, EndWithinMs);
       pid = StartProgram(show, stage.args, env, show + "/stderr.txt");

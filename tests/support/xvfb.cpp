@@ -149,19 +149,24 @@ int WaitForExit(pid_t pid, int waitMs) {
   return -1;
 }
 
+std::string ReadProcessFile(pid_t pid, const char* name) {
+  // Read with the C calls: the process may end between the open and the read, which a C++
+  // stream reports by throwing.
+  std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return "";
+  std::string text;
+  char buffer[1024];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
 namespace {
 // Field 4 of /proc/PID/stat is the parent, field 3 the state; the name in field 2 may hold
 // spaces, so the fields are read after its closing parenthesis.
 bool ReadStat(pid_t pid, char* state, pid_t* parent) {
-  // Read with the C calls: the process may end between the open and the read, which a C++
-  // stream reports by throwing.
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) return false;
-  char buffer[1024];
-  size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
-  std::fclose(file);
-  std::string text(buffer, n);
+  std::string text = ReadProcessFile(pid, "stat");
   size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
   std::istringstream rest(text.substr(close + 1));

@@ -37,3 +37,5 @@ int WaitForExit(pid_t pid, int waitMs);
 std::vector<pid_t> Descendants(pid_t pid);
 // True while Pid runs (a zombie does not).
 bool ProcessRunning(pid_t pid);
+// /proc/Pid/Name as text; empty once the process has gone.
+std::string ReadProcessFile(pid_t pid, const char* name);
