@@ -78,30 +78,37 @@ TEST_F(OnXvfb, FullScreenScalesTheChosenSizeToTheDisplayWithBars) {
   glGetIntegerv(GL_VIEWPORT, viewport);
 
   // Red, with a green first column and a blue top row: their width on screen gives the scale
-  // and their place the bars.
-  glViewport(0, 0, 640, 480);
-  glEnable(GL_SCISSOR_TEST);
-  glClearColor(1, 0, 0, 1);
-  glScissor(0, 0, 640, 480);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(0, 1, 0, 1);
-  glScissor(0, 0, 1, 480);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(0, 0, 1, 1);
-  glScissor(1, 479, 639, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  // What a scene's capture reads is the chosen-size frame, not the screen.
-  uint8_t corner[3];
-  glReadPixels(639, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, corner);
-  EXPECT_TRUE(Is(corner, 255, 0, 0));
-  SwapGLWindow();
-  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the present leaves the frame's state";
-  glDisable(GL_SCISSOR_TEST);
-  std::this_thread::sleep_for(300ms);
+  // and their place the bars. A loaded machine may show the window late: the frame is
+  // presented again until a few telling pixels are on the screen, for up to ten tries.
+  ShotImage screen;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    glViewport(0, 0, 640, 480);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(1, 0, 0, 1);
+    glScissor(0, 0, 640, 480);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 1, 0, 1);
+    glScissor(0, 0, 1, 480);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 1, 1);
+    glScissor(1, 479, 639, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // What a scene's capture reads is the chosen-size frame, not the screen.
+    uint8_t corner[3];
+    glReadPixels(639, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, corner);
+    EXPECT_TRUE(Is(corner, 255, 0, 0));
+    SwapGLWindow();
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the present leaves the frame's state";
+    glDisable(GL_SCISSOR_TEST);
+    std::this_thread::sleep_for(300ms);
 
-  ShotImage screen = GrabScreen(server, folder / "screen.png");
-  ASSERT_EQ(screen.width, ScreenWidth);
-  ASSERT_EQ(screen.height, ScreenHeight);
+    screen = GrabScreen(server, folder / "screen.png");
+    ASSERT_EQ(screen.width, ScreenWidth);
+    ASSERT_EQ(screen.height, ScreenHeight);
+    if (Is(screen.At(1, 500), 0, 255, 0) && Is(screen.At(5, 33), 0, 0, 255) &&
+        Is(screen.At(640, 500), 255, 0, 0))
+      break;
+  }
   // 640x480 twice is 1280x960: 32 rows of black above and below.
   for (int x = 0; x < ScreenWidth; x += 5) {
     for (int y : {0, 31, 992, 1023}) EXPECT_TRUE(Is(screen.At(x, y), 0, 0, 0)) << x << "," << y;

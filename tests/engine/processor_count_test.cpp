@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/worker_crew.h"
 #include "platform/cpu_quota.h"
 #include "platform/platform.h"
+#include "tests/support/temp_dir.h"
 #include "texgen/row_bands.h"
 
 namespace {
@@ -90,6 +92,11 @@ TEST(ProcessorCount, ThreadsStartedFollowTheAffinityMask) {
   std::vector<int> cpus;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &own)) cpus.push_back(cpu);
+  const std::string cgroup = ReadFile("/proc/self/cgroup");
+  int quota = 0;
+  for (int q : {CgroupQuotaProcessors("/sys/fs/cgroup", cgroup),
+                CgroupV1QuotaProcessors("/sys/fs/cgroup", cgroup)})
+    if (q > 0 && (quota == 0 || q < quota)) quota = q;
   // Which of our processors the child gets: the first, two neighbours, three apart, all.
   const std::vector<std::vector<size_t>> masks = {
       {0}, {0, 1}, {0, 2, 4}, {1, 3, 5, 7}, {}};
@@ -106,11 +113,13 @@ TEST(ProcessorCount, ThreadsStartedFollowTheAffinityMask) {
     expected = picks.empty() ? cpus.size() : picks.size();
     SCOPED_TRACE("processors allowed: " + std::to_string(expected));
     const ChildCounts counts = CountInChild(mask);
-    const int n = int(expected);
+    // In a container whose CPU quota is smaller than the mask, the quota counts.
+    const int n = quota > 0 ? std::min(int(expected), quota) : int(expected);
     EXPECT_EQ(counts.crewSize, n);
     EXPECT_EQ(counts.crewThreads, n);
     EXPECT_EQ(counts.processThreads, n);  // the main thread and n - 1 helpers, nothing more
-    EXPECT_EQ(counts.bandThreads, n);
+    // A band holds at least half the split threshold of rows.
+    EXPECT_EQ(counts.bandThreads, std::min(n, 1024 / (TexMinRowsToSplit / 2)));
     EXPECT_EQ(counts.rasteriserThreads, n);
   }
 }

@@ -114,6 +114,10 @@ TEST_F(InTempDir, LiveOutputsShowTheSpectrumTheVirtualOneShowsAtTheSameClock) {
   for (bool enabled : {true, false}) {
     StartMusic(enabled);
     EnableSpectrum();
+    // The sound device's clock stands at 0 until its first callback, which a loaded machine
+    // may give late: the pace is measured from there.
+    for (int64_t until = WallMs() + 2000; ReadDemoClock() == 0 && WallMs() < until;)
+      std::this_thread::sleep_for(1ms);
     int64_t wallStart = WallMs();
     int32_t start = ReadDemoClock();
     std::this_thread::sleep_for(400ms);
@@ -218,12 +222,18 @@ TEST_F(InTempDir, SeekAndPauseMoveTheClockAndWhatIsHeardTogether) {
 }
 
 TEST(Music, AClockWithoutAStreamRunsInRealTimeOrVirtually) {
+  int64_t wallBefore = WallMs();
   StartMusicClock(false);
-  EnableSpectrum();
   int64_t wallStart = WallMs();
+  EnableSpectrum();
   std::this_thread::sleep_for(200ms);
+  // Wall readings on both sides of each: however long the thread waits between them, the
+  // clock lies between.
+  int64_t readBefore = WallMs();
   int32_t clock = ReadDemoClock();
-  EXPECT_NEAR(clock, WallMs() - wallStart, 50);
+  int64_t readAfter = WallMs();
+  EXPECT_GE(clock, readBefore - wallStart - 1);
+  EXPECT_LE(clock, readAfter - wallBefore + 1);
   EXPECT_EQ(ReadBins(), Bins(SpectrumSize, 0.0f));
   PauseMusic(true);
   SeekMusic(7000);

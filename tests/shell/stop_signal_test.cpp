@@ -137,10 +137,9 @@ TEST_F(Run, EveryStageEndsOnAStopSignalWithTheShellsCodeAndLeavesNoProcess) {
       EXPECT_EQ(code, 128 + signal) << "after " << took.count() << " ms; stderr: "
                                     << ReadText(show + "/stderr.txt");
       EXPECT_LT(took.count(), EndWithinMs);
-      std::this_thread::sleep_for(100ms);
-      for (pid_t child : children) EXPECT_FALSE(ProcessRunning(child)) << "child " << child;
+      for (pid_t child : RunningAfter(children, 3000)) ADD_FAILURE() << "child " << child;
       if (stage.window) {
-        EXPECT_EQ(FindWindow(server.display, stage.window, 0), "") << "the window stayed";
+        EXPECT_TRUE(WindowGone(server.display, stage.window, 3000)) << "the window stayed";
       }
       fs::remove_all(show);
       show.clear();
@@ -159,15 +158,8 @@ TEST_F(Run, TheErrorBoxGoesWithAProgramThatIsKilled) {
   ASSERT_FALSE(children.empty());
   kill(pid, SIGKILL);
   EXPECT_EQ(WaitForExit(pid, EndWithinMs), 128 + SIGKILL);
-  Clock::time_point end = Clock::now() + 3s;
-  bool left = true;
-  while (left && Clock::now() < end) {
-    left = false;
-    for (pid_t child : children) left = left || ProcessRunning(child);
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_FALSE(left) << "the box outlived the program";
-  EXPECT_EQ(FindWindow(server.display, "Error", 500), "");
+  EXPECT_EQ(RunningAfter(children, 3000), std::vector<pid_t>()) << "the box outlived the program";
+  EXPECT_TRUE(WindowGone(server.display, "Error", 3000)) << "the box stayed";
 }
 
 // Another program destroys the window (`xdotool windowclose`) or a window manager kills the

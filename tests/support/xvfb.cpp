@@ -94,6 +94,15 @@ std::string FindWindow(const std::string& display, const std::string& title, int
   return "";
 }
 
+bool WindowGone(const std::string& display, const std::string& title, int waitMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!FindWindow(display, title, 0).empty()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
 std::string WindowList(const std::string& display) {
   return Output("xwininfo -display " + display + " -root -children 2>&1");
 }
@@ -136,6 +145,9 @@ pid_t StartProgram(const std::string& dir, const std::vector<std::string>& args,
 }
 
 int WaitForExit(pid_t pid, int waitMs) {
+  // No process was started: waiting for -1 would reap any child and killing -1 would end
+  // every process of the user.
+  if (pid <= 0) return -1;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   int status = 0;
   for (;;) {
@@ -195,4 +207,15 @@ bool ProcessRunning(pid_t pid) {
   char state;
   pid_t parent;
   return ReadStat(pid, &state, &parent) && state != 'Z';
+}
+
+std::vector<pid_t> RunningAfter(const std::vector<pid_t>& pids, int waitMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    std::vector<pid_t> running;
+    for (pid_t pid : pids)
+      if (ProcessRunning(pid)) running.push_back(pid);
+    if (running.empty() || std::chrono::steady_clock::now() >= end) return running;
+    std::this_thread::sleep_for(10ms);
+  }
 }
