@@ -270,7 +270,8 @@ TEST_P(RecordSignal, EndsRenderingWithTheShellsCodeAndRemovesTheCutOutput) {
   EXPECT_LT(frames, 3000) << "the show has 6,098 frames; it ended when told\n" << run.err;
   // Not a speed figure: a run that ignored the signal would go on for many seconds more.
   EXPECT_LT(run.secondsAfterSignal, 10.0);
-  for (pid_t child : run.children) EXPECT_FALSE(ProcessRunning(child)) << "child " << child << " left";
+  for (pid_t child : run.children)
+    EXPECT_FALSE(ProcessRunning(child)) << "child " << child << " left";
   for (const std::string& path : c.absent)
     EXPECT_FALSE(fs::exists(folder / path)) << path << " is left\n" << run.err;
   fs::remove_all(folder);
