@@ -34,9 +34,7 @@ struct ScaledFrame {
 
 template <typename Proc>
 bool Load(Proc* proc, const char* core, const char* ext) {
-  *proc = reinterpret_cast<Proc>(PlatformGLProc(core));
-  if (!*proc) *proc = reinterpret_cast<Proc>(PlatformGLProc(ext));
-  return *proc != nullptr;
+  return PlatformLoadGL(proc, core) || PlatformLoadGL(proc, ext);
 }
 
 bool LoadCalls(FramebufferCalls* gl) {

@@ -56,13 +56,11 @@ FrameFence& CurrentFences() {
   if (context == f.context) return f;
   f = FrameFence{};
   f.context = context;
-  if (context && PlatformHasGL(3, 2, "GL_ARB_sync")) {
-    f.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
-    f.clientWaitSync =
-        reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
-    f.deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
-    if (!f.fenceSync || !f.clientWaitSync || !f.deleteSync) f.fenceSync = nullptr;
-  }
+  const bool fences = context && PlatformHasGL(3, 2, "GL_ARB_sync") &&
+                      PlatformLoadGL(&f.fenceSync, "glFenceSync") &&
+                      PlatformLoadGL(&f.clientWaitSync, "glClientWaitSync") &&
+                      PlatformLoadGL(&f.deleteSync, "glDeleteSync");
+  if (!fences) f.fenceSync = nullptr;
   return f;
 }
 

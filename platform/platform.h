@@ -43,6 +43,12 @@ void PlatformDrawableSize(PlatformWindow* window, int* width, int* height);
 // A GL entry point of the current context by name (extensions, GL 3 framebuffers); null when
 // the driver has none.
 void* PlatformGLProc(const char* name);
+// The same, typed: points *Proc at it; false where the driver has none.
+template <typename Proc>
+bool PlatformLoadGL(Proc* proc, const char* name) {
+  *proc = reinterpret_cast<Proc>(PlatformGLProc(name));
+  return *proc != nullptr;
+}
 // True when the current context's GL version is at least major.minor or it names `extension`.
 bool PlatformHasGL(int major, int minor, const char* extension);
 // Starts the drawing sent so far and watches a fence for it to be done, for at most `longest`,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -341,8 +342,9 @@ void ComposeLayers(const ComposeFrame& frame, const ComposeLayer* layers, int32_
   const int32_t bands = (std::max(frame.height, 0) + bandRows - 1) / bandRows;
   threads = std::clamp(threads, 1, std::max(bands, 1));
   std::atomic<int32_t> next{0};
-  Handover handover(bands, bandRows, threads, rowsReady);
-  Handover* marks = rowsReady ? &handover : nullptr;
+  std::optional<Handover> handover;
+  if (rowsReady) handover.emplace(bands, bandRows, threads, rowsReady);
+  Handover* marks = handover ? &*handover : nullptr;
   RunOnWorkerCrew(threads, [&](int k) {
     ComposeBands(frame, maps, faint, bandRows, out, &next, loops, marks, marks && k == 0);
   });

@@ -42,25 +42,19 @@ GLuint packBuffer = 0;
 const uint32_t* framePixels = nullptr;
 bool frameMapped = false;
 
-template <typename Proc>
-void Load(Proc* proc, const char* name) {
-  *proc = reinterpret_cast<Proc>(PlatformGLProc(name));
-}
-
 ReadCalls LoadReadCalls() {
   ReadCalls c;
   if (!PlatformHasGL(4, 5, "GL_ARB_get_texture_sub_image")) return c;
-  Load(&c.getTextureSubImage, "glGetTextureSubImage");
-  if (!PlatformHasGL(2, 1, "GL_ARB_pixel_buffer_object")) return c;
-  Load(&c.genBuffers, "glGenBuffers");
-  Load(&c.deleteBuffers, "glDeleteBuffers");
-  Load(&c.bindBuffer, "glBindBuffer");
-  Load(&c.bufferData, "glBufferData");
-  Load(&c.mapBuffer, "glMapBuffer");
-  Load(&c.unmapBuffer, "glUnmapBuffer");
-  if (!c.genBuffers || !c.deleteBuffers || !c.bindBuffer || !c.bufferData || !c.mapBuffer ||
-      !c.unmapBuffer)
-    c.genBuffers = nullptr;
+  PlatformLoadGL(&c.getTextureSubImage, "glGetTextureSubImage");
+  // genBuffers stands for all of the pixel buffer's calls: null unless every one is there.
+  const bool buffers = PlatformHasGL(2, 1, "GL_ARB_pixel_buffer_object") &&
+                       PlatformLoadGL(&c.genBuffers, "glGenBuffers") &&
+                       PlatformLoadGL(&c.deleteBuffers, "glDeleteBuffers") &&
+                       PlatformLoadGL(&c.bindBuffer, "glBindBuffer") &&
+                       PlatformLoadGL(&c.bufferData, "glBufferData") &&
+                       PlatformLoadGL(&c.mapBuffer, "glMapBuffer") &&
+                       PlatformLoadGL(&c.unmapBuffer, "glUnmapBuffer");
+  if (!buffers) c.genBuffers = nullptr;
   return c;
 }
 

@@ -21,13 +21,13 @@ constexpr int Flac16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 constexpr int OggVorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 constexpr int Mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 
-// Interleaved frames: Channels samples each.
 // What error.txt holds after the soundtrack's fatal error with this message.
 inline std::string MusicErrorReport(const std::string& message) {
   return "Sorry, but the following module had something to say:\r\n\r\nFMOD\r\n" + message +
          "\r\n";
 }
 
+// Interleaved frames: Channels samples each.
 inline void WriteAudio(const fs::path& path, int format, int rate, int channels,
                        const std::vector<float>& samples) {
   SF_INFO info = {};
